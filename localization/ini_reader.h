@@ -1,0 +1,14 @@
+// The translation table reader with its cache of lines.
+#pragma once
+
+#include "platform/text.h"
+
+namespace tralindo {
+struct ProgramState;
+struct Platform;
+
+// The value of the first entry `key` in the first section `section` of the
+// file, or the empty text.
+Text ReadIniValue(ProgramState& state, Platform& platform, const Text& file, const Text& section,
+                  const Text& key);
+}  // namespace tralindo

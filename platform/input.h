@@ -1,0 +1,40 @@
+// Polled input of the program's window. Key codes are Windows virtual-key
+// codes: 27 Escape, 32 Space, 65 A, 48..57 the digits of the main keyboard,
+// 112 F1, 115 F4.
+#pragma once
+
+#include <cstdint>
+
+namespace tralindo {
+
+namespace key {
+constexpr int kEscape = 27;
+constexpr int kSpace = 32;
+constexpr int kDigit0 = 48;
+constexpr int kA = 65;
+constexpr int kF1 = 112;
+constexpr int kF4 = 115;
+}  // namespace key
+
+class Input {
+ public:
+  virtual ~Input() = default;
+  // Presses of the key since it was last asked for; the count is then 0.
+  // Handles the window's pending events first.
+  virtual int32_t KeyHitCount(int32_t code) = 0;
+  // The next typed character's code, 0 when none waits. Handles pending events
+  // first; when nothing waits it may block for a millisecond or two so that a
+  // polling loop does not spin a core.
+  virtual int32_t NextTypedChar() = 0;
+  // Pointer position in window client pixels, as of the last handled movement.
+  virtual int32_t PointerX() = 0;
+  virtual int32_t PointerY() = 0;
+  // True while the mouse button (1 = left) is held. Handles pending events
+  // first; like NextTypedChar it may wait briefly when nothing changed, so a
+  // wait-for-release loop does not spin.
+  virtual bool ButtonIsDown(int32_t button) = 0;
+  // True once after the window was asked to close, then false again.
+  virtual bool CloseRequested() = 0;
+};
+
+}  // namespace tralindo

@@ -1,0 +1,312 @@
+// Scripted and recording stand-ins for the platform's services, for unit
+// tests of the program's logic. Drawing goes to a real Canvas and streams to
+// a real StreamLayer; everything else is scripted here.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/runtime_error.h"
+
+namespace tralindo::testing {
+
+// A clock that moves only when told to (and by a step on every reading, when
+// autoStep is set).
+class FakeClock : public Clock {
+ public:
+  int32_t now = 1000;
+  int32_t autoStep = 0;
+  int32_t MillisecondClock() override {
+    const int32_t reading = now;
+    now = ClockAdd(now, autoStep);
+    return reading;
+  }
+  void Delay(int32_t ms) override { now = ClockAdd(now, ms); }
+  void Advance(int32_t ms) { now = ClockAdd(now, ms); }
+};
+
+// Presenting a frame advances the fake clock by frameMs and runs an optional
+// hook, so a loop paced by PresentFrame moves through time.
+class FakeDisplay : public Display {
+ public:
+  explicit FakeDisplay(FakeClock& clock) : clock_(clock) {}
+  int32_t frameMs = 16;
+  int presented = 0;
+  bool opened = false;
+  int32_t width = 0, height = 0, hertz = 0;
+  std::function<void()> onPresent;
+  void OpenGraphics(int32_t w, int32_t h, int32_t, int32_t hz, int32_t) override {
+    opened = true;
+    width = w;
+    height = h;
+    hertz = hz;
+  }
+  void PresentFrame(int32_t) override {
+    ++presented;
+    clock_.Advance(frameMs);
+    if (onPresent) onPresent();
+  }
+
+ private:
+  FakeClock& clock_;
+};
+
+// Input from a script: press counts per key, typed characters, pointer, and
+// the held state of the left button. buttonScript is consumed one entry per
+// ButtonIsDown call; when it is empty, buttonHeld answers. onButtonQuery runs
+// before each answer (a test can move the pointer there, or the clock).
+class FakeInput : public Input {
+ public:
+  std::map<int32_t, int32_t> keyHits;
+  std::deque<int32_t> typed;
+  int32_t x = 0, y = 0;
+  bool buttonHeld = false;
+  std::deque<bool> buttonScript;
+  std::function<void()> onButtonQuery;
+  std::function<void()> onTypedQuery;
+  int closeRequests = 0;
+  std::vector<int32_t> keyQueries;  // every code asked for, in order
+  int buttonQueries = 0;
+
+  int32_t KeyHitCount(int32_t code) override {
+    keyQueries.push_back(code);
+    const auto it = keyHits.find(code);
+    if (it == keyHits.end()) return 0;
+    const int32_t count = it->second;
+    keyHits.erase(it);
+    return count;
+  }
+  int32_t NextTypedChar() override {
+    if (onTypedQuery) onTypedQuery();
+    if (typed.empty()) return 0;
+    const int32_t c = typed.front();
+    typed.pop_front();
+    return c;
+  }
+  int32_t PointerX() override { return x; }
+  int32_t PointerY() override { return y; }
+  bool ButtonIsDown(int32_t) override {
+    ++buttonQueries;
+    if (onButtonQuery) onButtonQuery();
+    if (!buttonScript.empty()) {
+      const bool held = buttonScript.front();
+      buttonScript.pop_front();
+      return held;
+    }
+    return buttonHeld;
+  }
+  bool CloseRequested() override {
+    if (closeRequests <= 0) return false;
+    --closeRequests;
+    return true;
+  }
+};
+
+class FakeConsole : public Console {
+ public:
+  std::vector<std::string> lines;  // UTF-8
+  void PrintLine(const Text& text) override { lines.push_back(ToUtf8(text)); }
+  void Clear() { lines.clear(); }
+};
+
+// Uniform draws from a seeded generator, or scripted values first.
+class FakeRandom : public Random {
+ public:
+  std::deque<int32_t> script;
+  std::vector<int32_t> seeds;
+  std::mt19937 engine{12345};
+  void SeedRandom(int32_t seed) override {
+    seeds.push_back(seed);
+    engine.seed(static_cast<uint32_t>(seed));
+  }
+  int32_t RandomIntInRange(int32_t low, int32_t high) override {
+    if (!script.empty()) {
+      const int32_t v = script.front();
+      script.pop_front();
+      return v;
+    }
+    return std::uniform_int_distribution<int32_t>(low, high)(engine);
+  }
+};
+
+// Records what the program asks of the operating system. EndProgram throws
+// ProgramEnded{0}; RaiseRuntimeError throws RuntimeError.
+class FakeOs : public Os {
+ public:
+  std::map<std::string, std::string> env;
+  Text title;
+  std::vector<std::string> notices;
+  std::vector<std::string> opened;     // paths handed to the desktop
+  std::vector<std::string> ran;        // programs run
+  int32_t runResult = 0;
+  std::vector<std::string> privateDirs;
+  std::string privateDirToMake;        // empty: making one fails
+  std::vector<std::string> madeExecutable;
+  std::function<void(const std::string&)> onRun;
+  std::function<void(const std::string&)> onOpen;
+
+  Text EnvironmentValue(const Text& name) override {
+    const auto it = env.find(ToUtf8(name));
+    return it == env.end() ? Text() : FromUtf8(it->second);
+  }
+  void SetApplicationTitle(const Text& t) override { title = t; }
+  Text ApplicationTitle() override { return title; }
+  void ShowNotice(const Text& text, int32_t) override { notices.push_back(ToUtf8(text)); }
+  int32_t OpenUrlInShell(const Text& path) override {
+    opened.push_back(ToUtf8(path));
+    if (onOpen) onOpen(ToUtf8(path));
+    return 1;
+  }
+  int32_t RunProcessAndWait(const Text& path) override {
+    ran.push_back(ToUtf8(path));
+    if (onRun) onRun(ToUtf8(path));
+    return runResult;
+  }
+  Text MakePrivateDirectory(const Text& parent) override {
+    privateDirs.push_back(ToUtf8(parent));
+    return FromUtf8(privateDirToMake);
+  }
+  bool MakeOwnerExecutable(const Text& path) override {
+    madeExecutable.push_back(ToUtf8(path));
+    return true;
+  }
+
+ protected:
+  void DoEndProgram() override { throw ProgramEnded{0}; }
+  void DoRaiseRuntimeError(const Text& message) override { throw RuntimeError(ToUtf8(message)); }
+};
+
+// Records every call of the audio layer.
+class FakeAudio : public AudioLayer {
+ public:
+  struct Cue {
+    SoundRef sound;
+    ChannelRef channel;
+    float volume = -1.0f;
+    float rate = 1.0f;
+    bool playing = false;
+  };
+  std::vector<Text> driverNames{u"Null"};
+  bool driversEnabled = false;
+  std::vector<std::string> selected;
+  std::map<std::string, int32_t> selectResult;  // default 1 for listed names
+  std::vector<std::string> loadedUrls;
+  std::vector<Cue> cues;         // index = channel - 1
+  std::vector<ChannelRef> played;  // channels in the order they were unpaused
+
+  int32_t EnableOpenALDrivers() override {
+    driversEnabled = true;
+    driverNames.insert(driverNames.begin(), u"OpenAL Default");
+    return 1;
+  }
+  std::vector<Text> ListAudioDriverNames() override { return driverNames; }
+  int32_t SelectAudioDriver(const Text& name) override {
+    const std::string n = ToUtf8(name);
+    selected.push_back(n);
+    const auto it = selectResult.find(n);
+    return it == selectResult.end() ? 1 : it->second;
+  }
+  SoundRef LoadSoundFromUrl(const Text& url, int32_t) override {
+    loadedUrls.push_back(ToUtf8(url));
+    return static_cast<SoundRef>(loadedUrls.size());
+  }
+  ChannelRef CueSoundOnChannel(SoundRef sound, ChannelRef) override {
+    cues.push_back(Cue{sound, static_cast<ChannelRef>(cues.size() + 1)});
+    return static_cast<ChannelRef>(cues.size());
+  }
+  void SetChannelVolumeLevel(ChannelRef channel, float volume) override {
+    At(channel).volume = volume;
+  }
+  void SetChannelRate(ChannelRef channel, float rate) override { At(channel).rate = rate; }
+  void UnpauseChannel(ChannelRef channel) override {
+    At(channel).playing = true;
+    played.push_back(channel);
+  }
+  // The sound of the n-th channel that was started.
+  const Cue& PlayedCue(size_t n) const { return cues.at(static_cast<size_t>(played.at(n) - 1)); }
+
+ private:
+  Cue& At(ChannelRef channel) { return cues.at(static_cast<size_t>(channel - 1)); }
+};
+
+// A scripted audio library: devices are fake handles; the capture device
+// hands out frames from `pending` (16-bit samples) and records every call.
+class FakeOpenAl : public OpenAlApi {
+ public:
+  bool libraryLoaded = true;
+  bool outputAvailable = true;
+  bool captureAvailable = true;
+  std::deque<int16_t> pending;   // frames waiting at the capture device
+  std::vector<std::string> calls;
+  std::vector<int32_t> reads;    // frames asked for by each alcCaptureSamples
+  // Runs before every count query, e.g. to add frames as time passes.
+  std::function<void()> onQuery;
+
+  AlDevice output() { return &outputTag_; }
+  AlDevice capture() { return &captureTag_; }
+
+  bool OpenALLibraryLoaded() override { return libraryLoaded; }
+  AlDevice alcOpenDevice(const char*) override {
+    calls.push_back("alcOpenDevice");
+    return outputAvailable ? output() : nullptr;
+  }
+  int32_t alcCloseDevice(AlDevice) override {
+    calls.push_back("alcCloseDevice");
+    return 1;
+  }
+  AlDevice alcCaptureOpenDevice(const char*, uint32_t frequency, int32_t format,
+                                int32_t bufferFrames) override {
+    calls.push_back("alcCaptureOpenDevice " + std::to_string(frequency) + " " +
+                    std::to_string(format) + " " + std::to_string(bufferFrames));
+    return captureAvailable ? capture() : nullptr;
+  }
+  void alcCaptureStart(AlDevice) override { calls.push_back("alcCaptureStart"); }
+  void alcCaptureStop(AlDevice) override { calls.push_back("alcCaptureStop"); }
+  int32_t alcCaptureCloseDevice(AlDevice) override {
+    calls.push_back("alcCaptureCloseDevice");
+    return 1;
+  }
+  void alcGetIntegerv(AlDevice, int32_t param, int32_t, int32_t* data) override {
+    if (onQuery) onQuery();
+    if (param == kAlcCaptureSamples) *data = static_cast<int32_t>(pending.size());
+  }
+  void alcCaptureSamples(AlDevice, void* buffer, int32_t frames) override {
+    reads.push_back(frames);
+    auto* out = static_cast<uint8_t*>(buffer);
+    for (int32_t i = 0; i < frames && !pending.empty(); ++i) {
+      const auto v = static_cast<uint16_t>(pending.front());
+      pending.pop_front();
+      out[2 * i] = static_cast<uint8_t>(v & 0xFF);
+      out[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+  }
+
+ private:
+  int outputTag_ = 0;
+  int captureTag_ = 0;
+};
+
+// Every fake together with a real canvas and a real stream layer (with the
+// embedded archive registered when the test links it, see archive_fixture.h).
+struct FakePlatform {
+  FakeClock clock;
+  FakeDisplay display{clock};
+  FakeInput input;
+  FakeConsole console;
+  FakeRandom random;
+  FakeOs os;
+  FakeAudio audio;
+  FakeOpenAl al;
+  StreamLayer streams;
+  Canvas canvas;
+  Platform platform{canvas, display, input, clock, console, random, os, audio, al, streams};
+};
+
+}  // namespace tralindo::testing

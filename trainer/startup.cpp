@@ -1,0 +1,98 @@
+#include "trainer/startup.h"
+
+#include "platform/platform.h"
+#include "pitch/capture.h"
+#include "trainer/exercise_choice.h"
+#include "trainer/manual.h"
+#include "trainer/note_tables.h"
+#include "trainer/piano_bank.h"
+#include "trainer/program_state.h"
+#include "trainer/screen_resources.h"
+#include "trainer/tone_queue.h"
+#include "trainer/window_title.h"
+#include "platform/font.h"
+
+namespace tralindo {
+
+namespace {
+
+void FillLanguageTable(ProgramState& state) {
+  auto& table = state.localization.LanguageTable;
+  table[0] = u"Deutsch";
+  table[1] = u"Deutsch";
+  table[2] = u"English";
+  table[3] = u"English";
+  table[4] = u"Swedish";
+  table[5] = u"English";
+  table[6] = u"Czech";
+  table[7] = u"Czech";
+}
+
+void LoadFonts(ProgramState& state, Platform& platform) {
+  auto& res = state.resources;
+  res.SmallFont = LoadFontFromUrl(platform.streams, res.DataPath + u"arial.ttf", 12, 0);
+  res.ButtonFont = LoadFontFromUrl(platform.streams, res.DataPath + u"arial.ttf", 20, 0);
+  res.TitleFont = LoadFontFromUrl(platform.streams, res.DataPath + u"trebuc.ttf", 44, 0);
+  res.LargeFont = LoadFontFromUrl(platform.streams, res.DataPath + u"arial.ttf", 48, 0);
+  platform.canvas.SelectFont(res.SmallFont.get());
+}
+
+}  // namespace
+
+void Main(ProgramState& state, Platform& platform) {
+  // The embedded archive and the platform's modules are set up by the
+  // platform's entry point before Main runs; the two classes need no registry.
+  AllocateStartupTables(state);
+  FillLanguageTable(state);
+  SetWindowTitleForEdition(platform, 97, 0);
+  state.resources.DataPath = u"ZIP::Incbin::RB5.ZIP//";
+
+  if (!platform.al.OpenALLibraryLoaded()) InstallAudioLibrary(state, platform);
+
+  platform.audio.EnableOpenALDrivers();
+  state.audio.AudioDriverNames = platform.audio.ListAudioDriverNames();
+  platform.random.SeedRandom(platform.clock.MillisecondClock());
+
+  state.audio.OutputDevice = platform.al.alcOpenDevice(nullptr);
+  if (state.audio.OutputDevice == nullptr) {
+    platform.os.RaiseRuntimeError(u"No access to OpenAL Device !");
+  }
+  if (OpenCaptureDevice(state, platform) == 0) {
+    platform.os.RaiseRuntimeError(u"No access to OpenAL capture Device !");
+  }
+
+  platform.display.OpenGraphics(660, 760, 0, 60, 0);
+  platform.random.SeedRandom(platform.clock.MillisecondClock());
+  AllocateAnalysisTables(state);
+  LoadFonts(state, platform);
+
+  InitNoteTables(state);
+  LoadPianoSounds(state, platform);
+  LoadScreenResources(state, platform);
+  InitToneQueue(state);
+
+  platform.al.alcCaptureStart(state.audio.CaptureDevice);
+  platform.canvas.SetClearColour(109, 184, 203);
+  platform.canvas.SetBlendMode(3);
+
+  for (;;) {
+    NextExercise(state, platform);
+    if (platform.input.KeyHitCount(key::kEscape) != 0) break;
+    if (platform.input.CloseRequested()) break;
+  }
+  Quit(state, platform);
+}
+
+void Quit(ProgramState& state, Platform& platform) {
+  CloseAudioDevices(state, platform);
+  platform.os.EndProgram();
+}
+
+int32_t CloseAudioDevices(ProgramState& state, Platform& platform) {
+  platform.al.alcCaptureStop(state.audio.CaptureDevice);
+  platform.al.alcCaptureCloseDevice(state.audio.CaptureDevice);
+  platform.al.alcCloseDevice(state.audio.OutputDevice);
+  return 0;
+}
+
+}  // namespace tralindo

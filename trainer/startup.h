@@ -1,0 +1,14 @@
+// Start-up, the main loop and shut-down.
+#pragma once
+
+#include <cstdint>
+
+namespace tralindo {
+struct ProgramState;
+struct Platform;
+
+// Brings the program up, runs one exercise per turn and ends through Quit.
+[[noreturn]] void Main(ProgramState& state, Platform& platform);
+[[noreturn]] void Quit(ProgramState& state, Platform& platform);
+int32_t CloseAudioDevices(ProgramState& state, Platform& platform);
+}  // namespace tralindo

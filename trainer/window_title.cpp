@@ -1,0 +1,30 @@
+#include "trainer/window_title.h"
+
+#include "platform/platform.h"
+
+namespace tralindo {
+
+const char16_t kTitleBanner[] = u"Quillon Music Education Software";
+// The maker's notice line: exactly 29 characters.
+const char16_t kTitleNotice[] = u"(c) 2026 Tralindo developers.";
+
+namespace {
+constexpr int32_t kSpaceRunLength = 68;
+}
+
+Text SetWindowTitleForEdition(Platform& platform, int32_t width, int32_t /*edition*/) {
+  return SetWindowTitle(platform, width);
+}
+
+Text SetWindowTitle(Platform& platform, int32_t width) {
+  const Text banner = kTitleBanner;
+  const Text notice = kTitleNotice;
+  const Text spaceRun(kSpaceRunLength, u' ');
+  const int32_t n =
+      width - static_cast<int32_t>(banner.size()) - static_cast<int32_t>(notice.size());
+  const Text title = banner + LeftString(spaceRun, n) + notice;
+  platform.os.SetApplicationTitle(title);
+  return title;
+}
+
+}  // namespace tralindo
