@@ -1,0 +1,58 @@
+// The real operating-system services on a POSIX desktop: environment, notices
+// (SDL message boxes), the desktop's document opener, processes, private
+// folders, the monotonic millisecond clock, standard output and the random
+// generator.
+#pragma once
+
+#include <random>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/os.h"
+#include "platform/random.h"
+
+namespace tralindo {
+
+class PosixOs : public Os {
+ public:
+  Text EnvironmentValue(const Text& name) override;
+  void SetApplicationTitle(const Text& title) override { title_ = title; }
+  Text ApplicationTitle() override { return title_; }
+  void ShowNotice(const Text& text, int32_t serious) override;
+  int32_t OpenUrlInShell(const Text& path) override;
+  int32_t RunProcessAndWait(const Text& path) override;
+  Text MakePrivateDirectory(const Text& parent) override;
+  bool MakeOwnerExecutable(const Text& path) override;
+
+ protected:
+  void DoEndProgram() override;
+  void DoRaiseRuntimeError(const Text& message) override;
+
+ private:
+  Text title_;
+};
+
+class MonotonicClock : public Clock {
+ public:
+  int32_t MillisecondClock() override;
+  void Delay(int32_t milliseconds) override;
+};
+
+class StdoutConsole : public Console {
+ public:
+  void PrintLine(const Text& text) override;
+};
+
+class StdRandom : public Random {
+ public:
+  void SeedRandom(int32_t seed) override { engine_.seed(static_cast<uint32_t>(seed)); }
+  int32_t RandomIntInRange(int32_t low, int32_t high) override;
+
+ private:
+  std::mt19937 engine_{5489u};
+};
+
+// Where an executable named `name` is found on PATH; empty when nowhere.
+std::string FindOnPath(const std::string& name);
+
+}  // namespace tralindo
