@@ -1,8 +1,91 @@
 #include "trainer/audio_driver_screen.h"
 
+#include <vector>
+
 #include "platform/platform.h"
+#include "trainer/exercise_screen.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
-int32_t AudioDriverScreen(ProgramState&, Platform&, int32_t) { return 0; }
+
+namespace {
+
+constexpr int32_t kWaitMs = 3000;
+
+// Draws the panel and the numbered list of the drivers before "Null" (the
+// no-sound driver, which stands last); prints every name up to and including
+// "Null". Returns the listed names, numbered from 0.
+std::vector<Text> DrawPanelAndList(ProgramState& state, Platform& platform) {
+  Canvas& canvas = platform.canvas;
+  canvas.SetDrawColour(1, 1, 1);
+  canvas.FillRect(90, 70, 400, 600);
+  canvas.SetDrawColour(255, 255, 155);
+  canvas.FillRect(92, 72, 396, 596);
+  canvas.SelectFont(state.resources.LargeFont.get());
+  canvas.SetDrawColour(51, 51, 1);
+  DrawTextCentered(platform, u"Audio Drivers", 290, 110);
+  canvas.SelectFont(state.resources.ButtonFont.get());
+
+  std::vector<Text> listed;
+  for (const Text& name : state.audio.AudioDriverNames) {
+    if (name.empty()) continue;
+    platform.console.PrintLine(name);
+    if (name == u"Null") break;
+    const auto count = static_cast<int32_t>(listed.size());
+    canvas.DrawTextAt(StringFromInt(count) + u" : " + name, 120, static_cast<float>(145 + 25 * count));
+    listed.push_back(name);
+  }
+  return listed;
+}
+
+// Switches to listed driver n and shows the outcome below the list.
+void SwitchDriver(Platform& platform, const std::vector<Text>& listed, int32_t n) {
+  Canvas& canvas = platform.canvas;
+  const auto count = static_cast<int32_t>(listed.size());
+  if (n >= 0 && n <= count - 1 &&
+      platform.audio.SelectAudioDriver(listed[static_cast<size_t>(n)]) == 1) {
+    canvas.DrawTextAt(u"Change Driver to: ", 120, static_cast<float>(25 * (count + 10)));
+    canvas.DrawTextAt(StringFromInt(n) + u": " + listed[static_cast<size_t>(n)], 120,
+                      static_cast<float>(25 * (count + 12)));
+  } else {
+    canvas.DrawTextAt(u"ERROR: No such Audio Driver " + StringFromInt(n), 120,
+                      static_cast<float>(25 * (count + 10)));
+  }
+}
+
+// Waits up to 3,000 ms for a typed character; 1 after the time-out. The
+// characters typed before (among them the digit that opened the screen) are
+// dropped first.
+int32_t WaitForTypedChar(Platform& platform) {
+  const int32_t deadline = ClockAdd(platform.clock.MillisecondClock(), kWaitMs);
+  while (platform.input.NextTypedChar() != 0) {
+  }
+  int32_t c = 0;
+  do {
+    c = platform.input.NextTypedChar();
+    if (ClockIsPast(platform.clock.MillisecondClock(), deadline)) c = 1;
+  } while (c <= 0);
+  return c;
+}
+
+}  // namespace
+
+int32_t AudioDriverScreen(ProgramState& state, Platform& platform, int32_t n) {
+  for (;;) {
+    const std::vector<Text> listed = DrawPanelAndList(state, platform);
+    SwitchDriver(platform, listed, n);
+    platform.display.PresentFrame(-1);
+    const int32_t c = WaitForTypedChar(platform);
+    platform.console.PrintLine(u"Taste " + StringFromInt(c));
+    const auto count = static_cast<int32_t>(listed.size());
+    // A typed character picks driver c - 48; the codes accepted stop two short
+    // of the listed count.
+    if (c > 47 && c < count + 46) {
+      n = c - 48;
+    } else {
+      return 0;
+    }
+  }
+}
+
 }  // namespace tralindo

@@ -1,10 +1,75 @@
 #include "trainer/manual.h"
 
+#include "localization/translation.h"
 #include "platform/platform.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
-Text TempDir(Platform& platform) { return platform.os.EnvironmentValue(u"TEMP"); }
-int32_t OpenManual(ProgramState&, Platform&) { return 0; }
-void InstallAudioLibrary(ProgramState&, Platform& platform) { platform.os.EndProgram(); }
+
+namespace {
+
+constexpr uint32_t kManualMode = 0600;
+constexpr uint32_t kInstallerMode = 0700;
+
+// The program's own folder inside the temporary directory, made with
+// owner-only access on first use and kept for the rest of the run, so that
+// no other user can plant or swap the files that the program opens or runs.
+// The empty text when it could not be made; the next use tries again.
+Text PrivateTempDir(ProgramState& state, Platform& platform) {
+  Text& dir = state.resources.PrivateTempDir;
+  if (dir.empty()) dir = platform.os.MakePrivateDirectory(TempDir(platform));
+  return dir;
+}
+
+// Copies the archive entry into the private folder under the given name.
+// The path of the copy, or the empty text when nothing was copied.
+Text CopyToPrivateDir(ProgramState& state, Platform& platform, const Text& source,
+                      const Text& name, uint32_t mode) {
+  const Text dir = PrivateTempDir(state, platform);
+  if (dir.empty()) return Text();
+  const Text destination = dir + u"/" + name;
+  if (platform.streams.CopyFileByUrl(source, destination, mode) != 1) return Text();
+  return destination;
+}
+
+}  // namespace
+
+// TEMP, else TMP; where neither is set, as is usual on Linux, TMPDIR and
+// then /tmp, so the files never land in the root directory.
+Text TempDir(Platform& platform) {
+  Text t = platform.os.EnvironmentValue(u"TEMP");
+  if (t.empty()) t = platform.os.EnvironmentValue(u"TMP");
+  if (t.empty()) t = platform.os.EnvironmentValue(u"TMPDIR");
+  if (t.empty()) t = u"/tmp";
+  return t;
+}
+
+// Copies the current language's manual out of the archive as "Anleitung.PDF"
+// and hands it to the desktop's viewer, without waiting for it. Only a copy
+// made by this call is opened.
+int32_t OpenManual(ProgramState& state, Platform& platform) {
+  const Text path =
+      CopyToPrivateDir(state, platform,
+                       state.resources.DataPath + state.localization.CurrentManual + u".PDF",
+                       u"Anleitung.PDF", kManualMode);
+  if (!path.empty()) platform.os.OpenUrlInShell(path);
+  return 0;
+}
+
+// The audio library is missing: opens the manual, copies the library's
+// installer out of the archive, asks the learner to install it, runs it and
+// waits for it, asks for a restart and ends the program. The installer runs
+// only when this run's copy of it succeeded and is executable by its owner.
+void InstallAudioLibrary(ProgramState& state, Platform& platform) {
+  OpenManual(state, platform);
+  Text installer = CopyToPrivateDir(state, platform, state.resources.DataPath + u"oalinst.exe",
+                                    u"oalinst.exe", kInstallerMode);
+  if (!installer.empty() && !platform.os.MakeOwnerExecutable(installer)) installer.clear();
+  platform.os.ShowNotice(
+      Translate(state, platform, u"Zuerst OpenAl Treiber installieren oder Handbuch lesen"), 0);
+  if (!installer.empty()) platform.os.RunProcessAndWait(installer);
+  platform.os.ShowNotice(Translate(state, platform, u"Jetzt bitte Tralindo erneut starten!"), 0);
+  platform.os.EndProgram();
+}
+
 }  // namespace tralindo
