@@ -1,10 +1,95 @@
 #include "trainer/screen_resources.h"
 
+#include <iterator>
+
+#include "localization/translation.h"
+#include "platform/image.h"
 #include "platform/platform.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
-int32_t LoadScreenResources(ProgramState&, Platform&) { return 0; }
-int32_t SelectIntervalButton(ProgramState&, int32_t) { return 0; }
-int32_t LabelIntervalButtons(ProgramState&, Platform&, int32_t) { return 0; }
+
+namespace {
+
+constexpr int32_t kButtonSlots = 20;
+
+struct ButtonSpec {
+  int32_t nr;
+  int32_t x;
+  int32_t y;
+  const char16_t* label;
+};
+
+constexpr ButtonSpec kButtonSpecs[] = {
+    {1, 500, 500, u"Hilfe"},   {2, 500, 100, u"Anspielen"},   {4, 500, 200, u"Vorspielen"},
+    {10, 350, 500, u"Prime"},  {11, 350, 425, u"Sekunde"},    {12, 350, 350, u"kleine|Terz"},
+    {13, 350, 275, u"Quarte"}, {14, 350, 200, u"Quinte"},     {15, 350, 125, u"Sexte"},
+    {16, 350, 50, u"Oktave"},
+};
+
+void Relabel(ProgramState& state, Platform& platform, int32_t slot, const char16_t* german) {
+  const auto& button = state.Buttons[slot];
+  if (button) button->Text = Translate(state, platform, german);
+}
+
+}  // namespace
+
+int32_t LoadScreenResources(ProgramState& state, Platform& platform) {
+  Resources& res = state.resources;
+  std::shared_ptr<Image>* const images[] = {&res.ButtonImage,     &res.SliderImage, &res.ScaleImage,
+                                            &res.BackgroundImage, &res.FlagImage,   &res.TitleImage,
+                                            &res.ArrowDownImage,  &res.ArrowUpImage};
+  const char16_t* const names[] = {u"ButtonN.png", u"Regler.png", u"Scala.png",   u"Hinter.png",
+                                   u"Land.png",    u"TitelE.png", u"PfeilAb.png", u"PfeilAuf.png"};
+  for (size_t i = 0; i < std::size(images); ++i) {
+    *images[i] = LoadImageFromUrl(platform.streams, res.DataPath + names[i], -1);
+  }
+
+  if (state.Buttons.size() < kButtonSlots) state.Buttons.resize(kButtonSlots);
+  for (const ButtonSpec& spec : kButtonSpecs) {
+    state.Buttons[spec.nr] =
+        KnopfType::Create(spec.nr, spec.x, spec.y, Translate(state, platform, spec.label), 0, 1);
+  }
+  return 0;
+}
+
+int32_t SelectIntervalButton(ProgramState& state, int32_t slot) {
+  // A slot without a button selects nothing and leaves the selection as it is.
+  if (slot < 0 || slot >= static_cast<int32_t>(state.Buttons.size()) || !state.Buttons[slot]) {
+    return 0;
+  }
+  for (const auto& button : state.Buttons) {
+    if (button) button->Color = 0;
+  }
+  state.Buttons[slot]->Color = 1;
+  return 0;
+}
+
+int32_t LabelIntervalButtons(ProgramState& state, Platform& platform, int32_t interval) {
+  if (state.Buttons.size() < kButtonSlots) return 0;
+  Relabel(state, platform, 11, u"Sekunde");
+  Relabel(state, platform, 12, u"Terz");
+  Relabel(state, platform, 13, u"Quarte");
+  switch (interval) {
+    case 1:
+      Relabel(state, platform, 11, u"kleine|Sekunde");
+      break;
+    case 2:
+      Relabel(state, platform, 11, u"große|Sekunde");
+      break;
+    case 3:
+      Relabel(state, platform, 12, u"kleine|Terz");
+      break;
+    case 4:
+      Relabel(state, platform, 12, u"große|Terz");
+      break;
+    case 6:
+      Relabel(state, platform, 13, u"Tritonus");
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 }  // namespace tralindo
