@@ -1,18 +1,170 @@
 #include "trainer/exercise_loop.h"
 
+#include "localization/translation.h"
+#include "pitch/capture.h"
 #include "platform/platform.h"
+#include "trainer/exercise_screen.h"
 #include "trainer/input_handling.h"
+#include "trainer/lesson.h"
 #include "trainer/program_state.h"
+#include "trainer/tone_queue.h"
 
 namespace tralindo {
+namespace {
+
+constexpr int32_t kListeningMs = 25000;
+constexpr int32_t kRedrawMs = 200;
+constexpr int32_t kSuccessFeedbackMs = 2000;
+constexpr int32_t kFailureFeedbackMs = 7000;
+constexpr int32_t kPauseMs = 1000;
+
+KnopfType* ButtonAt(ProgramState& state, int32_t slot) {
+  if (slot < 0 || static_cast<size_t>(slot) >= state.Buttons.size()) return nullptr;
+  return state.Buttons[static_cast<size_t>(slot)].get();
+}
+
+int32_t TargetTally(const ProgramState& state) {
+  const auto& tallies = state.detection.PitchClassTallies;
+  const int32_t target = state.exercise.TargetPitchClass;
+  if (target < 0 || static_cast<size_t>(target) >= tallies.size()) return 0;
+  return tallies[static_cast<size_t>(target)];
+}
+
+// The interval buttons up to the learner's largest interval are active; the
+// next one is offered, blinking, once the quality is above 50 per cent.
+void OfferIntervalButtons(ProgramState& state) {
+  const auto& degrees = state.tables.DegreeOfSemitone;
+  const int32_t maxInterval = state.lesson.MaxInterval;
+  const int32_t d = (maxInterval >= 0 && static_cast<size_t>(maxInterval) < degrees.size())
+                        ? degrees[static_cast<size_t>(maxInterval)]
+                        : 0;
+  for (int32_t i = 0; i <= 6; ++i) {
+    KnopfType* button = ButtonAt(state, 10 + i);
+    if (button == nullptr) continue;
+    if (i <= d) {
+      button->Aktiv = 1;
+    } else if (i == d + 1 && state.lesson.QualityPercent > 50.0f) {
+      button->Aktiv = 1;
+      button->Blink = 1;
+    } else {
+      button->Aktiv = 0;
+    }
+  }
+}
+
+// One turn of the feedback or the pause: redraw when due (without capture),
+// then tones, input and the frame.
+void QuietTurn(ProgramState& state, Platform& platform, int32_t& nextRedraw) {
+  if (ClockIsPast(platform.clock.MillisecondClock(), nextRedraw)) {
+    DrawScreenHeader(state, platform);
+    nextRedraw = ClockAdd(platform.clock.MillisecondClock(), kRedrawMs);
+    DrawExerciseScreen(state, platform);
+  }
+  ServiceToneQueue(state, platform);
+  HandleInput(state, platform);
+  platform.display.PresentFrame(-1);
+}
+
+}  // namespace
+
 int32_t RunExercise(ProgramState& state, Platform& platform) {
-  const int32_t end = ClockAdd(platform.clock.MillisecondClock(), 1000);
-  while (!ClockIsPast(platform.clock.MillisecondClock(), end)) {
+  Clock& clock = platform.clock;
+  PhaseState& phase = state.phase;
+  const int32_t deadline = ClockAdd(clock.MillisecondClock(), kListeningMs);
+  phase.ResultState = 0;
+  int32_t nextRedraw = ClockAdd(clock.MillisecondClock(), kRedrawMs);
+
+  OfferIntervalButtons(state);
+
+  platform.al.alcCaptureStart(state.audio.CaptureDevice);
+  phase.Listening = 1;
+  for (;;) {
+    if (ClockIsPast(clock.MillisecondClock(), nextRedraw)) {
+      DrawScreenHeader(state, platform);
+      nextRedraw = ClockAdd(clock.MillisecondClock(), kRedrawMs);
+      CaptureAudio(state, platform);
+      DrawExerciseScreen(state, platform);
+    }
+    ServiceToneQueue(state, platform);
     HandleInput(state, platform);
     platform.display.PresentFrame(-1);
+    if (TargetTally(state) > 8) break;
+    if (state.voice.SliderState == 2) break;
+    if (ClockIsPast(clock.MillisecondClock(), deadline)) break;
+  }
+
+  // A replay still queued is cut off; an interrupted exercise restarts the lesson.
+  ClearToneQueue(state);
+  if (state.voice.SliderState == 2) ResetLesson(state, platform);
+  state.voice.SliderState = 0;
+  platform.al.alcCaptureStop(state.audio.CaptureDevice);
+  for (const int32_t slot : {4, 2}) {
+    if (KnopfType* button = ButtonAt(state, slot)) button->Aktiv = 0;
+  }
+
+  int32_t feedbackEnd = 0;
+  if (TargetTally(state) > 7) {
+    phase.ResultState = 2;
+    RecordResult(state, platform, 1);
+    feedbackEnd = ClockAdd(clock.MillisecondClock(), kSuccessFeedbackMs);
+  } else {
+    phase.ResultState = 1;
+    RecordResult(state, platform, -1);
+    PlayScaleFigure(state, platform);
+    feedbackEnd = ClockAdd(clock.MillisecondClock(), kFailureFeedbackMs);
+  }
+  phase.Listening = 0;
+
+  do {
+    QuietTurn(state, platform, nextRedraw);
+  } while (!ClockIsPast(clock.MillisecondClock(), feedbackEnd));
+
+  const int32_t pauseEnd = ClockAdd(clock.MillisecondClock(), kPauseMs);
+  phase.ResultState = 0;
+  auto& history = state.detection.FrequencyHistory;
+  if (history.size() > 100) history[100] = 0.0f;
+  phase.ShowScalePhase = 1;
+  do {
+    QuietTurn(state, platform, nextRedraw);
+  } while (!ClockIsPast(clock.MillisecondClock(), pauseEnd));
+
+  phase.ShowScalePhase = 0;
+  return 0;
+}
+
+int32_t DrawScreenHeader(ProgramState& state, Platform& platform) {
+  Canvas& canvas = platform.canvas;
+  const Resources& res = state.resources;
+  canvas.ClearBackBuffer();
+  canvas.SetDrawColour(255, 255, 255);
+  canvas.DrawImageAt(res.BackgroundImage.get(), 17, 127, 0);
+  canvas.DrawImageAt(res.TitleImage.get(), 10, 10, 0);
+  canvas.SetDrawColour(32, 102, 120);
+  canvas.SelectFont(res.TitleFont.get());
+  DrawSpacedText(platform, Translate(state, platform, u"Rudivarizururi"), 10.0f, 72, 325);
+  canvas.SetDrawColour(255, 255, 255);
+  canvas.DrawImageAt(res.FlagImage.get(), 600, 10, 0);
+  return 0;
+}
+
+int32_t DrawSpacedText(Platform& platform, const Text& text, float x, int32_t y,
+                       int32_t totalWidth) {
+  Canvas& canvas = platform.canvas;
+  const auto length = static_cast<int32_t>(text.size());
+  if (length == 0) return 0;
+  // The gap between letters; a single letter has none (it is drawn at x and
+  // nothing follows it).
+  float gap = 0.0f;
+  if (length > 1) {
+    gap = static_cast<float>(totalWidth - canvas.MeasureTextWidth(text)) /
+          static_cast<float>(length - 1);
+  }
+  for (int32_t i = 1; i <= length; ++i) {
+    const Text letter = MidString(text, i, 1);
+    canvas.DrawTextAt(letter, x, static_cast<float>(y));
+    x = x + static_cast<float>(canvas.MeasureTextWidth(letter));
+    x = x + gap;
   }
   return 0;
 }
-int32_t DrawScreenHeader(ProgramState&, Platform&) { return 0; }
-int32_t DrawSpacedText(Platform&, const Text&, float, int32_t, int32_t) { return 0; }
 }  // namespace tralindo
