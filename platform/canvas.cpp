@@ -1,21 +1,264 @@
 #include "platform/canvas.h"
 
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/font.h"
+#include "platform/image.h"
+
 namespace tralindo {
+
+namespace {
+
+// Coordinates further out than this are clamped before they become integers;
+// everything there is far outside any buffer, and the clamp keeps the integer
+// arithmetic below free of overflow.
+constexpr double kCoordinateLimit = 1 << 28;
+
+double Clamp(double v) {
+  if (std::isnan(v)) return -kCoordinateLimit;
+  return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+}
+
+int FloorToInt(float v) { return static_cast<int>(std::floor(Clamp(v))); }
+
+int ClampChannel(int c) { return std::clamp(c, 0, 255); }
+
+// The pixels p whose centre p + 0.5 lies in [start, start + length), clipped
+// to [0, limit): the half-open range [lo, hi). False when it is empty.
+bool CentreSpan(double start, double length, int limit, int& lo, int& hi) {
+  if (!(length > 0.0)) return false;  // also false for NaN
+  const double s = Clamp(start);
+  const double e = Clamp(start + length);
+  lo = std::max(0, static_cast<int>(std::ceil(s - 0.5)));
+  hi = std::min(limit, static_cast<int>(std::ceil(e - 0.5)));
+  return lo < hi;
+}
+
+// Blends one channel: (source * alpha + destination * (255 - alpha)) / 255,
+// rounded to the nearest integer.
+inline uint32_t BlendChannel(uint32_t s, uint32_t d, uint32_t a) {
+  return (s * a + d * (255 - a) + 127) / 255;
+}
+
+inline uint32_t BlendPixel(uint32_t src, uint32_t dst, uint32_t a) {
+  const uint32_t r = BlendChannel((src >> 16) & 255, (dst >> 16) & 255, a);
+  const uint32_t g = BlendChannel((src >> 8) & 255, (dst >> 8) & 255, a);
+  const uint32_t b = BlendChannel(src & 255, dst & 255, a);
+  return (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
 Canvas::Canvas(int width, int height)
-    : width_(width), height_(height), pixels_(static_cast<size_t>(width * height), 0) {}
-void Canvas::SetClearColour(int r, int g, int b) { clear_ = Rgb(r, g, b); }
-void Canvas::ClearBackBuffer() {}
-void Canvas::SetDrawColour(int r, int g, int b) { r_ = r; g_ = g; b_ = b; }
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0) {}
+
+void Canvas::SetClearColour(int r, int g, int b) {
+  clear_ = Rgb(ClampChannel(r), ClampChannel(g), ClampChannel(b));
+}
+
+void Canvas::ClearBackBuffer() {
+  std::fill(pixels_.begin(), pixels_.end(), clear_);
+  ++generation_;
+}
+
+void Canvas::SetDrawColour(int r, int g, int b) {
+  r_ = ClampChannel(r);
+  g_ = ClampChannel(g);
+  b_ = ClampChannel(b);
+}
+
 void Canvas::SetBlendMode(int mode) { blendMode_ = mode; }
-void Canvas::FillRect(float, float, float, float) {}
-void Canvas::FillOval(float, float, float, float) {}
-void Canvas::DrawLineSegment(float, float, float, float, int) {}
-void Canvas::DrawImageAt(const Image*, float, float, int) {}
+
+void Canvas::FillRect(float x, float y, float width, float height) {
+  ++generation_;
+  int x0, x1, y0, y1;
+  if (!CentreSpan(x, width, width_, x0, x1) || !CentreSpan(y, height, height_, y0, y1)) return;
+  const uint32_t colour = Rgb(r_, g_, b_);
+  for (int py = y0; py < y1; ++py) {
+    uint32_t* row = pixels_.data() + static_cast<size_t>(py) * width_;
+    std::fill(row + x0, row + x1, colour);
+  }
+}
+
+void Canvas::FillOval(float x, float y, float width, float height) {
+  ++generation_;
+  if (!(width > 0.0f) || !(height > 0.0f)) return;
+  const double a = static_cast<double>(width) / 2.0;
+  const double b = static_cast<double>(height) / 2.0;
+  const double cx = Clamp(static_cast<double>(x) + a);
+  const double cy = Clamp(static_cast<double>(y) + b);
+  const double ab2 = (a * b) * (a * b);
+  // Rows whose centre lies in [y, y + height], the ellipse's vertical extent.
+  const int rowFirst = std::max(0, static_cast<int>(std::ceil(cy - b - 0.5)));
+  const int rowLast = std::min(height_ - 1, static_cast<int>(std::floor(cy + b - 0.5)));
+  const uint32_t colour = Rgb(r_, g_, b_);
+  for (int py = rowFirst; py <= rowLast; ++py) {
+    const double dy = py + 0.5 - cy;
+    const double rowTerm = (dy * a) * (dy * a);
+    if (rowTerm > ab2) continue;
+    // A pixel is inside when ((px + 0.5 - cx) * b)^2 + (dy * a)^2 <= (a * b)^2.
+    // The square root gives the span; the exact test settles its ends.
+    auto inside = [&](long long px) {
+      const double dx = static_cast<double>(px) + 0.5 - cx;
+      return (dx * b) * (dx * b) + rowTerm <= ab2;
+    };
+    const double half = std::sqrt(ab2 - rowTerm) / b;
+    long long lo = static_cast<long long>(std::ceil(cx - half - 0.5));
+    long long hi = static_cast<long long>(std::floor(cx + half - 0.5));
+    while (lo <= hi && !inside(lo)) ++lo;
+    while (inside(lo - 1)) --lo;
+    while (hi >= lo && !inside(hi)) --hi;
+    while (inside(hi + 1)) ++hi;
+    if (lo > hi) continue;
+    lo = std::max<long long>(lo, 0);
+    hi = std::min<long long>(hi, width_ - 1);
+    if (lo > hi) continue;
+    uint32_t* row = pixels_.data() + static_cast<size_t>(py) * width_;
+    std::fill(row + lo, row + hi + 1, colour);
+  }
+}
+
+void Canvas::DrawLineSegment(float x1, float y1, float x2, float y2, int plotEnd) {
+  ++generation_;
+  const long long ax = FloorToInt(x1), ay = FloorToInt(y1);
+  const long long bx = FloorToInt(x2), by = FloorToInt(y2);
+  const long long adx = std::llabs(bx - ax), ady = std::llabs(by - ay);
+  const long long sx = bx >= ax ? 1 : -1, sy = by >= ay ? 1 : -1;
+  const uint32_t colour = Rgb(r_, g_, b_);
+  // Step i runs along the major axis from the start (0) to the end (major);
+  // the minor offset is i * minor / major rounded to nearest, a half rounded
+  // away from the start point.
+  const bool shallow = adx >= ady;
+  const long long major = shallow ? adx : ady;
+  const long long minor = shallow ? ady : adx;
+  const long long last = plotEnd != 0 ? major : major - 1;
+  // Only the steps whose major coordinate lies inside the buffer are visited.
+  const long long start = shallow ? ax : ay;
+  const long long step = shallow ? sx : sy;
+  const long long limit = shallow ? width_ : height_;
+  long long iFirst = 0, iLast = last;
+  if (step > 0) {
+    iFirst = std::max(iFirst, -start);
+    iLast = std::min(iLast, limit - 1 - start);
+  } else {
+    iFirst = std::max(iFirst, start - (limit - 1));
+    iLast = std::min(iLast, start);
+  }
+  for (long long i = iFirst; i <= iLast; ++i) {
+    const long long offset = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+    const long long px = shallow ? ax + sx * i : ax + sx * offset;
+    const long long py = shallow ? ay + sy * offset : ay + sy * i;
+    if (px < 0 || py < 0 || px >= width_ || py >= height_) continue;
+    pixels_[static_cast<size_t>(py) * width_ + static_cast<size_t>(px)] = colour;
+  }
+}
+
+void Canvas::DrawImageAt(const Image* image, float x, float y, int /*frame*/) {
+  ++generation_;
+  if (image == nullptr) return;
+  const int iw = image->Width(), ih = image->Height();
+  const auto& src = image->Pixels();
+  if (iw <= 0 || ih <= 0 || src.size() < static_cast<size_t>(iw) * static_cast<size_t>(ih)) return;
+  const long long ox = FloorToInt(x), oy = FloorToInt(y);
+  const long long colFirst = std::max<long long>(0, -ox);
+  const long long colEnd = std::min<long long>(iw, width_ - ox);
+  const long long rowFirst = std::max<long long>(0, -oy);
+  const long long rowEnd = std::min<long long>(ih, height_ - oy);
+  if (colFirst >= colEnd || rowFirst >= rowEnd) return;
+  const bool blend = blendMode_ == 3;
+  const bool untinted = r_ == 255 && g_ == 255 && b_ == 255;
+  const uint32_t tr = static_cast<uint32_t>(r_), tg = static_cast<uint32_t>(g_),
+                 tb = static_cast<uint32_t>(b_);
+  for (long long row = rowFirst; row < rowEnd; ++row) {
+    const uint32_t* s = src.data() + static_cast<size_t>(row) * iw;
+    uint32_t* d = pixels_.data() + static_cast<size_t>(oy + row) * width_ + ox;
+    for (long long col = colFirst; col < colEnd; ++col) {
+      const uint32_t p = s[col];
+      const uint32_t a = p >> 24;
+      if (a == 0) continue;
+      uint32_t c = p & 0xFFFFFFu;
+      if (!untinted) {
+        c = ((((p >> 16) & 255) * tr / 255) << 16) | ((((p >> 8) & 255) * tg / 255) << 8) |
+            ((p & 255) * tb / 255);
+      }
+      d[col] = (blend && a != 255) ? BlendPixel(c, d[col], a) : c;
+    }
+  }
+}
+
 void Canvas::SelectFont(const Font* font) { font_ = font; }
-void Canvas::DrawTextAt(const Text&, float, float) {}
-int Canvas::MeasureTextWidth(const Text&) const { return 0; }
-int Canvas::FontHeightPx() const { return 0; }
-void Canvas::GetDrawScale(float& sx, float& sy) const { sx = 1.0f; sy = 1.0f; }
-uint32_t Canvas::PixelAt(int, int) const { return 0; }
-bool Canvas::SavePng(const std::string&) const { return false; }
+
+void Canvas::DrawTextAt(const Text& text, float x, float y) {
+  ++generation_;
+  if (font_ == nullptr) return;
+  long long pen = FloorToInt(x);
+  const long long top = FloorToInt(y);
+  const uint32_t colour = Rgb(r_, g_, b_);
+  const bool blend = blendMode_ == 3;
+  for (const char16_t ch : text) {
+    const Glyph& glyph = font_->GlyphOf(ch);
+    const long long gx = pen + glyph.left, gy = top + glyph.top;
+    const long long colFirst = std::max<long long>(0, -gx);
+    const long long colEnd = std::min<long long>(glyph.width, width_ - gx);
+    const long long rowFirst = std::max<long long>(0, -gy);
+    const long long rowEnd = std::min<long long>(glyph.height, height_ - gy);
+    if (glyph.coverage.size() >= static_cast<size_t>(glyph.width) * glyph.height) {
+      for (long long row = rowFirst; row < rowEnd; ++row) {
+        const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(row) * glyph.width;
+        uint32_t* d = pixels_.data() + static_cast<size_t>(gy + row) * width_ + gx;
+        for (long long col = colFirst; col < colEnd; ++col) {
+          const uint32_t a = cov[col];
+          if (a == 0) continue;
+          d[col] = (blend && a != 255) ? BlendPixel(colour, d[col], a) : colour;
+        }
+      }
+    }
+    pen += glyph.advance;
+  }
+}
+
+int Canvas::MeasureTextWidth(const Text& text) const {
+  if (font_ == nullptr) return 0;
+  int width = 0;
+  for (const char16_t ch : text) width += font_->GlyphOf(ch).advance;
+  return width;
+}
+
+int Canvas::FontHeightPx() const { return font_ == nullptr ? 0 : font_->HeightPx(); }
+
+void Canvas::GetDrawScale(float& scaleX, float& scaleY) const {
+  scaleX = 1.0f;
+  scaleY = 1.0f;
+}
+
+uint32_t Canvas::PixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+bool Canvas::SavePng(const std::string& path) const {
+  if (width_ <= 0 || height_ <= 0) return false;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width_) * height_ * 3);
+  for (size_t i = 0; i < pixels_.size(); ++i) {
+    rgb[3 * i] = static_cast<uint8_t>(pixels_[i] >> 16);
+    rgb[3 * i + 1] = static_cast<uint8_t>(pixels_[i] >> 8);
+    rgb[3 * i + 2] = static_cast<uint8_t>(pixels_[i]);
+  }
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(width_);
+  png.height = static_cast<png_uint_32>(height_);
+  png.format = PNG_FORMAT_RGB;
+  const int ok = png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), width_ * 3, nullptr);
+  png_image_free(&png);
+  return ok != 0;
+}
+
 }  // namespace tralindo

@@ -2,24 +2,48 @@
 // window presents, readable by tests without a window.
 //
 // Pixel rules (all coordinates are window pixels, x right, y down; the
-// program sets no origin, rotation or scale, so the draw scale is 1):
+// program sets no origin, rotation or scale, so the draw scale is 1). Sums of
+// coordinates and sizes are formed in double precision from the float
+// arguments, which keeps them exact for any coordinates a window can show.
 // - FillRect(x, y, w, h) sets every pixel (px, py) whose centre
-//   (px + 0.5, py + 0.5) lies in [x, x + w) x [y, y + h). With whole numbers it
-//   covers columns x .. x + w - 1 and rows y .. y + h - 1; a width or height of
-//   0 or less draws nothing.
+//   (px + 0.5, py + 0.5) lies in [x, x + w) x [y, y + h): columns
+//   ceil(x - 0.5) .. ceil(x + w - 0.5) - 1, rows likewise. With whole numbers
+//   it covers columns x .. x + w - 1 and rows y .. y + h - 1; (22, 132, 355.2,
+//   36) covers columns 22 .. 376. A width or height of 0 or less draws nothing.
 // - FillOval(x, y, w, h) sets every pixel whose centre lies inside or on the
-//   ellipse inscribed in that rectangle.
+//   ellipse inscribed in that rectangle: with a = w / 2, b = h / 2 and the
+//   centre (cx, cy) = (x + a, y + b), the pixels with
+//   ((px + 0.5 - cx) * b)^2 + ((py + 0.5 - cy) * a)^2 <= (a * b)^2. So the
+//   oval lies inside the pixels FillRect would set and is symmetric about the
+//   rectangle's centre lines. A width or height of 0 or less draws nothing.
 // - DrawLineSegment(x1, y1, x2, y2, plotEnd) draws a one-pixel Bresenham line
-//   from (floor x1, floor y1) to (floor x2, floor y2); with plotEnd 1 the end
-//   pixel is set too, with 0 it is left out.
+//   from (floor x1, floor y1) = (ax, ay) to (floor x2, floor y2) = (bx, by).
+//   Along the major axis (x when |bx - ax| >= |by - ay|, else y) every pixel
+//   from the start to the end is set once; the other coordinate of step i is
+//   the start's plus i * minor / major rounded to nearest, a half rounded away
+//   from the start point (minor, major: the absolute differences). With
+//   plotEnd 1 the end pixel is set too, with 0 it is left out (a line whose
+//   two ends fall on one pixel then draws nothing). Lines are drawn solid.
 // - DrawImageAt(image, x, y, frame) puts the image's top-left pixel at
-//   (floor x, floor y). Each image pixel is tinted by the draw colour
-//   (channel * colour / 255) and blended by its alpha in blend mode 3.
-// - DrawTextAt(text, x, y): the text's top-left corner (the top of the line,
-//   ascender above the baseline) at (floor x, floor y); each glyph's coverage
-//   is its alpha, in the draw colour. The pen moves by each glyph's advance.
-// - MeasureTextWidth: the sum of the glyphs' advances in whole pixels.
+//   (floor x, floor y); an image has one frame, which any frame number draws.
+//   Each image channel is tinted by the draw colour, channel * colour / 255
+//   truncated (a colour of 255 keeps it as it is), then, in blend mode 3,
+//   blended by the pixel's alpha a: (source * a + destination * (255 - a)) /
+//   255 rounded to nearest; alpha 255 sets the tinted colour, alpha 0 leaves
+//   the pixel. In any other mode every pixel whose alpha is not 0 is set solid.
+// - DrawTextAt(text, x, y): the pen starts at (floor x, floor y), the top of
+//   the line; each character's glyph (font.h) is placed at (pen + left,
+//   floor y + top), so the baseline lies the font's ascender below y, and the
+//   pen then moves right by the glyph's advance. A glyph's coverage is its
+//   alpha in the draw colour, blended as for images (coverage 255 gives the
+//   draw colour exactly). Without a font nothing is drawn.
+// - MeasureTextWidth: the sum of the glyphs' advances in whole pixels (no
+//   kerning), so a text is as wide as its letters together; 0 without a font.
+// - Colour components are clamped to 0 .. 255.
 // - Everything outside the buffer is clipped.
+// - Every drawing call (ClearBackBuffer, FillRect, FillOval, DrawLineSegment,
+//   DrawImageAt, DrawTextAt) changes Generation(); setting colours, modes and
+//   fonts, measuring and reading do not.
 #pragma once
 
 #include <cstdint>

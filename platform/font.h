@@ -11,23 +11,28 @@ namespace tralindo {
 
 class StreamLayer;
 
-// One rendered glyph: coverage 0..255 per pixel, placed relative to the
-// text's top-left corner and pen position.
+// One rendered glyph: coverage 0..255 per pixel (FreeType's grayscale
+// rendering with normal hinting), placed relative to the text's top-left
+// corner and pen position.
 struct Glyph {
   int width = 0;
   int height = 0;
   int left = 0;     // offset of the bitmap's left edge from the pen position
-  int top = 0;      // offset of the bitmap's top edge from the text's top edge
-  int advance = 0;  // whole pixels the pen moves on
+  int top = 0;      // offset of the bitmap's top edge from the text's top edge:
+                    // the font's ascender (rounded up) minus the bitmap's top
+                    // above the baseline
+  int advance = 0;  // whole pixels the pen moves on (the hinted advance, rounded)
   std::vector<uint8_t> coverage;
 };
 
 class Font {
  public:
   virtual ~Font() = default;
-  // The glyph of a character (rendered once, then cached).
+  // The glyph of a character (rendered once, then cached); a character the
+  // face lacks gets the face's missing-glyph shape.
   virtual const Glyph& GlyphOf(char16_t ch) const = 0;
-  // Height of a line in whole pixels: ascender minus descender.
+  // Height of a line in whole pixels: ascender (rounded up) minus descender
+  // (rounded down) of the size's metrics; the line gap is not included.
   virtual int HeightPx() const = 0;
 };
 
