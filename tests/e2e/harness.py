@@ -1,0 +1,1146 @@
+"""End-to-end harness for the trainer.
+
+Every case gets its own desktop and sound system:
+
+- an Xvfb server on a free display (no window manager);
+- a private PulseAudio server with a null sink as the default output (the
+  speaker) and a pipe source as the default input (the microphone);
+- a microphone feeder that writes 16-bit mono 44,100 Hz samples into the pipe
+  source's FIFO in real time (silence when nothing is sung);
+- a recorder of the null sink's monitor, with a pitch estimate of what the
+  trainer played;
+- the trainer itself, its standard output read line by line as it comes.
+
+Every helper process runs in a process group of its own and is ended by its
+process id when the case ends, also when it fails. Only the Python standard
+library is used.
+"""
+
+import argparse
+import array
+import ctypes
+import ctypes.util
+import fcntl
+import math
+import os
+import random
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+RATE = 44100
+CONVERT = "/usr/bin/convert"  # ImageMagick's own convert, by its full path
+OPENAL_LIBRARY = "/usr/lib/x86_64-linux-gnu/libopenal.so.1"
+
+# Colours of the screen that several cases check.
+CLEAR_COLOUR = (109, 184, 203)
+SUCCESS_GREEN = (155, 255, 155)
+FAILURE_RED = (255, 155, 155)
+LISTENING_WHITE = (255, 255, 255)
+DRIVER_PANEL = (255, 255, 155)
+
+NOTE_NAMES = ["c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "h"]
+
+
+class CaseFailure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise CaseFailure(message)
+
+
+def log(*parts):
+    print("[e2e %7.2f]" % (time.monotonic() - _T0), *parts, flush=True)
+
+
+_T0 = time.monotonic()
+
+
+# --------------------------------------------------------------------------
+# Notes and frequencies
+
+SAMPLE0_HZ = 65.40639  # piano sample 0 is the c two octaves below c'' (C2)
+SAMPLE0_MIDI = 36
+
+
+def note_index_frequency(index):
+    """Frequency of the piano's note index (sample i is i semitones above C2)."""
+    return SAMPLE0_HZ * 2.0 ** (index / 12.0)
+
+
+def frequency_to_midi(hz):
+    return 69.0 + 12.0 * math.log2(hz / 440.0)
+
+
+def midi_name(midi):
+    m = int(round(midi))
+    return "%s%d" % (NOTE_NAMES[m % 12], m // 12 - 1)
+
+
+# --------------------------------------------------------------------------
+# Processes
+
+
+def _set_parent_death_signal():
+    # Runs in the child before exec: the child dies with the harness, even
+    # when the harness itself is killed without a chance to tear down.
+    try:
+        libc = ctypes.CDLL(None)
+        libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except Exception:
+        pass
+
+
+class Process:
+    """A helper process in a process group of its own, ended by its id."""
+
+    def __init__(self, name, argv, env=None, cwd=None, stdout=None, stderr=None,
+                 stdin=subprocess.DEVNULL, pass_fds=()):
+        self.name = name
+        self.argv = argv
+        self.popen = subprocess.Popen(
+            argv, env=env, cwd=cwd, stdout=stdout, stderr=stderr, stdin=stdin,
+            pass_fds=pass_fds, start_new_session=True,
+            preexec_fn=_set_parent_death_signal)
+        self.pid = self.popen.pid
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def wait(self, timeout):
+        try:
+            return self.popen.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self, grace=2.0):
+        """Ends the process group by the process's id: TERM, then KILL."""
+        if self.popen.poll() is None:
+            try:
+                os.killpg(self.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            if self.wait(grace) is None:
+                try:
+                    os.killpg(self.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                self.wait(grace)
+        else:
+            # The leader is gone; members of its group may still be there.
+            try:
+                os.killpg(self.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
+
+
+def run_tool(argv, env, timeout=10, check_status=True):
+    """Runs a short-lived tool and returns its completed process."""
+    result = subprocess.run(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=timeout, start_new_session=True)
+    if check_status and result.returncode != 0:
+        raise CaseFailure("%s failed (%d): %s" % (" ".join(argv), result.returncode,
+                                                   result.stderr.decode(errors="replace").strip()))
+    return result
+
+
+# --------------------------------------------------------------------------
+# X server
+
+
+class XServer:
+    def __init__(self, workdir, log_dir):
+        self.workdir = workdir
+        read_fd, write_fd = os.pipe()
+        self.log = open(os.path.join(log_dir, "xvfb.log"), "wb")
+        self.process = Process(
+            "Xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                     "-nolisten", "tcp", "-noreset"],
+            stdout=self.log, stderr=self.log, pass_fds=(write_fd,))
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            check(left > 0 and self.process.running(), "Xvfb did not report its display")
+            ready, _, _ = select.select([read_fd], [], [], left)
+            if ready:
+                chunk = os.read(read_fd, 64)
+                check(chunk, "Xvfb closed its display pipe")
+                number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        env = dict(os.environ, DISPLAY=self.display)
+        while True:
+            if subprocess.run(["xdpyinfo"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=10).returncode == 0:
+                break
+            check(time.monotonic() < deadline, "Xvfb display %s never answered" % self.display)
+            time.sleep(0.05)
+        log("Xvfb on display", self.display)
+
+    def stop(self):
+        self.process.stop()
+        self.log.close()
+
+
+# --------------------------------------------------------------------------
+# PulseAudio
+
+
+class PulseServer:
+    SINK = "speaker"
+    SOURCE = "microphone"
+
+    def __init__(self, workdir, log_dir):
+        self.home = os.path.join(workdir, "pulse-home")
+        self.runtime = os.path.join(workdir, "pulse-run")
+        os.makedirs(self.home)
+        os.makedirs(self.runtime, mode=0o700)
+        os.chmod(self.runtime, 0o700)
+        self.socket = os.path.join(self.runtime, "native")
+        self.fifo = os.path.join(self.runtime, "microphone.fifo")
+        config = os.path.join(workdir, "pulse.pa")
+        with open(config, "w") as f:
+            f.write("load-module module-native-protocol-unix auth-anonymous=1 socket=%s\n" % self.socket)
+            f.write("load-module module-null-sink sink_name=%s\n" % self.SINK)
+            f.write("load-module module-pipe-source source_name=%s file=%s "
+                    "format=s16le rate=%d channels=1\n" % (self.SOURCE, self.fifo, RATE))
+            f.write("set-default-sink %s\n" % self.SINK)
+            f.write("set-default-source %s\n" % self.SOURCE)
+        self.server = "unix:" + self.socket
+        self.log = open(os.path.join(log_dir, "pulseaudio.log"), "wb")
+        env = self._env(os.environ)
+        self.process = Process(
+            "pulseaudio", ["pulseaudio", "-n", "-F", config, "--daemonize=no", "--system=false",
+                           "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
+                           "--high-priority=no", "--log-target=stderr"],
+            env=env, stdout=self.log, stderr=self.log)
+        deadline = time.monotonic() + 15
+        while True:
+            check(self.process.running(), "pulseaudio ended at start (see pulseaudio.log)")
+            if subprocess.run(["pactl", "info"], env=self.client_env(os.environ),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=10).returncode == 0:
+                break
+            check(time.monotonic() < deadline, "pulseaudio never answered")
+            time.sleep(0.05)
+        log("PulseAudio at", self.server)
+
+    def _env(self, base):
+        env = dict(base)
+        env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime, PULSE_RUNTIME_PATH=self.runtime)
+        for name in ("PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "DISPLAY"):
+            env.pop(name, None)
+        return env
+
+    def client_env(self, base):
+        env = dict(base)
+        env["PULSE_SERVER"] = self.server
+        env.pop("PULSE_SINK", None)
+        env.pop("PULSE_SOURCE", None)
+        return env
+
+    def stop(self):
+        self.process.stop()
+        self.log.close()
+
+
+# --------------------------------------------------------------------------
+# Signals for the microphone
+
+
+class Silence:
+    def describe(self):
+        return "silence"
+
+    def fill(self, out, count):
+        out.extend([0] * count)
+
+
+class Voice:
+    """A voice-like tone: a fundamental with a few weaker harmonics, a slight
+    vibrato and some breath noise."""
+
+    TABLE_SIZE = 4096
+
+    def __init__(self, hz, level=0.35, harmonics=(1.0, 0.45, 0.25, 0.12, 0.06),
+                 vibrato_depth=0.002, vibrato_rate=5.3, noise=0.02, seed=1):
+        self.hz = float(hz)
+        self.level = level
+        self.vibrato_depth = vibrato_depth
+        self.vibrato_rate = vibrato_rate
+        self.noise = noise
+        self.random = random.Random(seed)
+        total = sum(harmonics)
+        peak = 0.0
+        table = []
+        for i in range(self.TABLE_SIZE):
+            x = 2 * math.pi * i / self.TABLE_SIZE
+            v = sum(a * math.sin((k + 1) * x + 0.3 * k) for k, a in enumerate(harmonics)) / total
+            table.append(v)
+            peak = max(peak, abs(v))
+        scale = level * 32767.0 / peak
+        self.table = [v * scale for v in table]
+        self.phase = 0.0
+        self.vibrato_phase = 0.0
+
+    def describe(self):
+        return "voice %.2f Hz (%s)" % (self.hz, midi_name(frequency_to_midi(self.hz)))
+
+    def fill(self, out, count):
+        table = self.table
+        size = self.TABLE_SIZE
+        base = self.hz * size / RATE
+        phase = self.phase
+        vib_step = 2 * math.pi * self.vibrato_rate / RATE
+        vib = self.vibrato_phase
+        noise_amp = self.noise * 32767.0
+        rnd = self.random.random
+        depth = self.vibrato_depth
+        sin = math.sin
+        for _ in range(count):
+            phase += base * (1.0 + depth * sin(vib))
+            vib += vib_step
+            if phase >= size:
+                phase -= size
+            v = table[int(phase)] + noise_amp * (rnd() - 0.5)
+            out.append(int(v))
+        self.phase = phase
+        self.vibrato_phase = vib % (2 * math.pi)
+
+
+class NoiseBurst:
+    """Loud white noise, near full scale."""
+
+    def __init__(self, level=0.95, seed=7):
+        self.level = level
+        self.random = random.Random(seed)
+
+    def describe(self):
+        return "noise burst"
+
+    def fill(self, out, count):
+        a = self.level * 32767.0
+        rnd = self.random.random
+        for _ in range(count):
+            out.append(int(a * (2.0 * rnd() - 1.0)))
+
+
+class Clipped:
+    """A tone driven far beyond full scale and clipped to the rails."""
+
+    def __init__(self, hz, drive=6.0):
+        self.hz = float(hz)
+        self.drive = drive
+        self.phase = 0.0
+
+    def describe(self):
+        return "clipped tone %.2f Hz" % self.hz
+
+    def fill(self, out, count):
+        step = 2 * math.pi * self.hz / RATE
+        phase = self.phase
+        drive = self.drive * 32767.0
+        sin = math.sin
+        for _ in range(count):
+            v = drive * sin(phase)
+            phase += step
+            out.append(32767 if v > 32767 else (-32768 if v < -32768 else int(v)))
+        self.phase = phase % (2 * math.pi)
+
+
+class Feeder:
+    """Writes the microphone signal into the pipe source's FIFO in real time.
+
+    The FIFO is written without blocking: when the server does not read, the
+    feeder waits and retries, so it can never hold up the case."""
+
+    CHUNK = 882  # 20 ms
+    LEAD = 0.04  # seconds written ahead of real time
+
+    def __init__(self, fifo):
+        self.fifo = fifo
+        self.signal = Silence()
+        self.lock = threading.Lock()
+        self.stopping = threading.Event()
+        self.samples_written = 0
+        self.samples_dropped = 0
+        self.changes = []  # (monotonic time, description)
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                self.fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError:
+                check(time.monotonic() < deadline, "the microphone FIFO has no reader")
+                time.sleep(0.05)
+        # A small pipe keeps what the server has not read yet short: a
+        # change of the signal reaches the microphone within a few
+        # milliseconds even after the server stopped reading for a while.
+        try:
+            fcntl.fcntl(self.fd, 1031, 8192)  # F_SETPIPE_SZ
+        except OSError:
+            pass
+        self.thread = threading.Thread(target=self._run, name="feeder", daemon=True)
+        self.thread.start()
+
+    def sing(self, sig):
+        with self.lock:
+            self.signal = sig
+            self.changes.append((time.monotonic(), sig.describe()))
+        log("microphone:", sig.describe())
+
+    def silence(self):
+        self.sing(Silence())
+
+    def _run(self):
+        start = time.monotonic()
+        pending = b""
+        while not self.stopping.is_set():
+            due = int((time.monotonic() - start + self.LEAD) * RATE)
+            while self.samples_written < due:
+                out = array.array("h")
+                with self.lock:
+                    self.signal.fill(out, self.CHUNK)
+                self.samples_written += self.CHUNK
+                if len(pending) >= 2 * 2 * self.CHUNK:
+                    # The server does not read: real time goes on, and what
+                    # it did not take is dropped rather than delivered late.
+                    self.samples_dropped += len(pending) // 2
+                    pending = b""
+                pending += out.tobytes()
+            if pending:
+                try:
+                    n = os.write(self.fd, pending)
+                    pending = pending[n:]
+                except BlockingIOError:
+                    pass
+                except OSError:
+                    pending = b""
+            self.stopping.wait(0.005)
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join(5)
+        try:
+            os.close(self.fd)
+        except OSError:
+            pass
+
+
+# --------------------------------------------------------------------------
+# Recorder of what the trainer played
+
+
+class Recorder:
+    """Records the null sink's monitor; every chunk is stamped with its time
+    of arrival, so a slice can be taken by the clock of the case."""
+
+    def __init__(self, pulse, env):
+        self.chunks = []  # (arrival time, array of samples)
+        self.lock = threading.Lock()
+        self.process = Process(
+            "parec", ["parec", "-d", PulseServer.SINK + ".monitor", "--latency-msec=20", "--raw",
+                      "--format=s16le", "--rate=%d" % RATE, "--channels=1"],
+            env=pulse.client_env(env), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.thread = threading.Thread(target=self._run, name="recorder", daemon=True)
+        self.thread.start()
+        # An idle sink delivers its first samples late: wait until they flow.
+        deadline = time.monotonic() + 10
+        while not self.chunks:
+            check(time.monotonic() < deadline, "the recorder received nothing from the sink monitor")
+            time.sleep(0.05)
+
+    def _run(self):
+        stream = self.process.popen.stdout
+        rest = b""
+        while True:
+            data = stream.read1(1764) if hasattr(stream, "read1") else stream.read(1764)
+            if not data:
+                break
+            data = rest + data
+            usable = len(data) - len(data) % 2
+            rest = data[usable:]
+            samples = array.array("h")
+            samples.frombytes(data[:usable])
+            with self.lock:
+                self.chunks.append((time.monotonic(), samples))
+
+    def samples_between(self, t_from, t_to):
+        """The samples that arrived between two monotonic times."""
+        out = array.array("h")
+        with self.lock:
+            chunks = list(self.chunks)
+        for t, samples in chunks:
+            if t_from <= t <= t_to:
+                out.extend(samples)
+        return out
+
+    def wait_until(self, t):
+        while time.monotonic() < t + 0.1:
+            time.sleep(0.05)
+
+    def save(self, path, t_from=None, t_to=None):
+        samples = self.samples_between(t_from or 0, t_to or time.monotonic())
+        write_wav(path, samples)
+
+    def stop(self):
+        self.process.stop()
+        self.thread.join(5)
+
+
+def write_wav(path, samples):
+    import wave
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(samples.tobytes())
+
+
+def rms(samples):
+    if not samples:
+        return 0.0
+    return math.sqrt(sum(s * s for s in samples) / len(samples))
+
+
+def find_onsets(samples, threshold, window=441, gap=0.25):
+    """Sample positions where the level rises above the threshold after at
+    least `gap` seconds below it (or from the start)."""
+    onsets = []
+    quiet_since = 0
+    quiet = True
+    for start in range(0, len(samples) - window, window):
+        level = rms(samples[start:start + window])
+        if level > threshold:
+            if quiet and (not onsets or start - quiet_since >= gap * RATE):
+                onsets.append(start)
+            quiet = False
+        else:
+            if not quiet:
+                quiet_since = start
+            quiet = True
+    return onsets
+
+
+def estimate_pitch(samples, low=50.0, high=1500.0):
+    """Fundamental frequency of a short slice (YIN on a 22,050 Hz copy), or
+    None when the slice holds no clear periodic sound."""
+    if len(samples) < 4096:
+        return None
+    x = [(samples[i] + samples[i + 1]) * 0.5 for i in range(0, len(samples) - 1, 2)]
+    rate = RATE / 2.0
+    mean = sum(x) / len(x)
+    x = [v - mean for v in x]
+    max_lag = int(rate / low) + 2
+    min_lag = max(2, int(rate / high))
+    width = min(len(x) - max_lag - 1, 2048)
+    if width < 512:
+        return None
+    head = x[:width]
+    d = [0.0] * (max_lag + 1)
+    for lag in range(1, max_lag + 1):
+        seg = x[lag:lag + width]
+        d[lag] = sum((a - b) * (a - b) for a, b in zip(head, seg))
+    # Cumulative mean normalised difference.
+    cmnd = [1.0] * (max_lag + 1)
+    running = 0.0
+    for lag in range(1, max_lag + 1):
+        running += d[lag]
+        cmnd[lag] = d[lag] * lag / running if running > 0 else 1.0
+    chosen = None
+    for lag in range(min_lag, max_lag):
+        if cmnd[lag] < 0.15:
+            while lag + 1 < max_lag and cmnd[lag + 1] < cmnd[lag]:
+                lag += 1
+            chosen = lag
+            break
+    if chosen is None:
+        best = min(range(min_lag, max_lag), key=lambda k: cmnd[k])
+        if cmnd[best] > 0.35:
+            return None
+        chosen = best
+    # Parabolic interpolation around the minimum of d.
+    a, b, c = d[chosen - 1], d[chosen], d[chosen + 1]
+    denom = a - 2 * b + c
+    shift = 0.5 * (a - c) / denom if denom != 0 else 0.0
+    return rate / (chosen + shift)
+
+
+# --------------------------------------------------------------------------
+# Screenshots
+
+
+class Image:
+    """A screenshot as RGB pixels."""
+
+    def __init__(self, path):
+        self.path = path
+        ppm = subprocess.run([CONVERT, path, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=30).stdout
+        # P6 header: magic, width, height, maxval, each ended by white space.
+        fields = []
+        pos = 0
+        while len(fields) < 4:
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            if ppm[pos:pos + 1] == b"#":
+                while ppm[pos:pos + 1] != b"\n":
+                    pos += 1
+                continue
+            start = pos
+            while not ppm[pos:pos + 1].isspace():
+                pos += 1
+            fields.append(ppm[start:pos])
+        check(fields[0] == b"P6", "screenshot %s did not convert to a PPM" % path)
+        self.width = int(fields[1])
+        self.height = int(fields[2])
+        self.data = ppm[pos + 1:]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def region(self, x, y, w, h):
+        rows = []
+        for yy in range(y, y + h):
+            i = 3 * (yy * self.width + x)
+            rows.append(self.data[i:i + 3 * w])
+        return b"".join(rows)
+
+    def count_colour(self, colour, x, y, w, h, tolerance=0):
+        n = 0
+        for yy in range(y, y + h):
+            for xx in range(x, x + w):
+                p = self.pixel(xx, yy)
+                if all(abs(p[k] - colour[k]) <= tolerance for k in range(3)):
+                    n += 1
+        return n
+
+
+# --------------------------------------------------------------------------
+# X11 close request through libX11 (there is no window manager)
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("l", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def send_close_request(display, window):
+    """Sends WM_DELETE_WINDOW to the window, as a window manager does when
+    the user closes it."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    check(dpy, "cannot open display %s" % display)
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.l[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        event.xclient.l[1] = 0  # CurrentTime
+        check(x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event)) != 0, "XSendEvent failed")
+        x11.XFlush(dpy)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+# --------------------------------------------------------------------------
+# The trainer
+
+
+class Line:
+    def __init__(self, index, time_, text):
+        self.index = index
+        self.time = time_
+        self.text = text
+
+    def __repr__(self):
+        return "Line(%d, %r)" % (self.index, self.text)
+
+
+class Trainer:
+    def __init__(self, harness, argv, env, cwd):
+        self.harness = harness
+        self.lines = []
+        self.errors = []
+        self.lock = threading.Lock()
+        self.changed = threading.Condition(self.lock)
+        self.started = time.monotonic()
+        self.process = Process("trainer", argv, env=env, cwd=cwd, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+        self.pid = self.process.pid
+        self.readers = [
+            threading.Thread(target=self._read, args=(self.process.popen.stdout, self.lines),
+                             daemon=True),
+            threading.Thread(target=self._read, args=(self.process.popen.stderr, self.errors),
+                             daemon=True)]
+        for r in self.readers:
+            r.start()
+
+    def _read(self, stream, target):
+        for raw in iter(stream.readline, b""):
+            text = raw.decode("utf-8", errors="replace").rstrip("\r\n")
+            with self.changed:
+                target.append(Line(len(target), time.monotonic(), text))
+                self.changed.notify_all()
+        with self.changed:
+            self.changed.notify_all()
+
+    # Output -----------------------------------------------------------------
+
+    def line_count(self):
+        with self.lock:
+            return len(self.lines)
+
+    def find_lines(self, pattern, start=0, stream="stdout"):
+        regex = re.compile(pattern)
+        with self.lock:
+            lines = list(self.lines if stream == "stdout" else self.errors)
+        return [l for l in lines[start:] if regex.search(l.text)]
+
+    def wait_for_line(self, pattern, timeout, start=0, stream="stdout"):
+        """The first line from index `start` on that matches the regular
+        expression; fails the case after `timeout` seconds."""
+        regex = re.compile(pattern)
+        deadline = time.monotonic() + timeout
+        target = self.lines if stream == "stdout" else self.errors
+        with self.changed:
+            pos = start
+            while True:
+                while pos < len(target):
+                    line = target[pos]
+                    m = regex.search(line.text)
+                    if m:
+                        line.match = m
+                        return line
+                    pos += 1
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise CaseFailure("no %s line matching %r within %.0f s" % (stream, pattern, timeout))
+                if self.process.popen.poll() is not None and all(not r.is_alive() for r in self.readers):
+                    raise CaseFailure("the trainer ended (status %s) before a %s line matching %r"
+                                      % (self.process.popen.returncode, stream, pattern))
+                self.changed.wait(min(left, 0.2))
+
+    def stdout_text(self):
+        with self.lock:
+            return "\n".join(l.text for l in self.lines)
+
+    def stderr_text(self):
+        with self.lock:
+            return "\n".join(l.text for l in self.errors)
+
+    # Exercises ----------------------------------------------------------------
+
+    def wait_for_exercise(self, timeout, start=0):
+        """Waits for the next announced exercise and returns it."""
+        head = self.wait_for_line(r"^-{37}$", timeout, start)
+        last = self.wait_for_line(r"^Intervall : ", 5, head.index)
+        with self.lock:
+            block = self.lines[head.index:last.index + 1]
+        return Exercise(block)
+
+    # Process ------------------------------------------------------------------
+
+    def running(self):
+        return self.process.running()
+
+    def wait_exit(self, timeout):
+        status = self.process.wait(timeout)
+        if status is not None:
+            for r in self.readers:
+                r.join(5)
+        return status
+
+    def stop(self):
+        self.process.stop()
+        for r in self.readers:
+            r.join(2)
+
+
+class Exercise:
+    """An exercise as the trainer announced it on standard output."""
+
+    def __init__(self, block):
+        self.lines = block
+        self.start = block[0]
+        values = {}
+        for line in block:
+            for key in ("MaxTon", "richtung", "Scala Oben", "Scala Unten", "VorspielTon", "Intervall "):
+                prefix = key + ": "
+                if line.text.startswith(prefix):
+                    rest = line.text[len(prefix):]
+                    if key == "MaxTon":
+                        m = re.match(r"(-?\d+)\s+max-inter: (-?\d+)$", rest)
+                        check(m, "unexpected MaxTon line %r" % line.text)
+                        values["MaxTon"] = int(m.group(1))
+                        values["max-inter"] = int(m.group(2))
+                    else:
+                        values[key.strip()] = int(rest)
+        for key in ("MaxTon", "richtung", "Scala Oben", "Scala Unten", "VorspielTon", "Intervall"):
+            check(key in values, "exercise block lacks %r: %r" % (key, [l.text for l in block]))
+        self.tone_count = values["MaxTon"]
+        self.max_interval = values["max-inter"]
+        self.direction = values["richtung"]
+        self.upper = values["Scala Oben"]
+        self.lower = values["Scala Unten"]
+        self.first_line_tone = values["VorspielTon"]
+        self.interval = values["Intervall"]
+        self.key_note = self.first_line_tone - self.lower
+        if self.direction == 1:
+            self.played = self.key_note + self.lower
+            self.target_pitch_class = (self.key_note + self.upper) % 12
+            self.other = self.played + self.interval
+        else:
+            self.played = self.key_note + self.upper
+            self.target_pitch_class = (self.key_note + self.lower) % 12
+            self.other = self.played - self.interval
+
+    def played_frequency(self, octave_offset=12):
+        return note_index_frequency(self.played + octave_offset)
+
+    def target_frequency(self, octave_offset=12, cents=0.0):
+        """The tone to sing: the exercise's other tone, in the octave of the
+        played one, shifted by `cents`."""
+        return note_index_frequency(self.other + octave_offset) * 2.0 ** (cents / 1200.0)
+
+    def __repr__(self):
+        return ("Exercise(dir=%d lower=%d upper=%d key=%d played=%d target=%s interval=%d)"
+                % (self.direction, self.lower, self.upper, self.key_note, self.played,
+                   NOTE_NAMES[self.target_pitch_class], self.interval))
+
+
+def matrices(trainer, start=0):
+    """Every complete matrix printed from line `start` on, with the index of
+    its last row line: [(index, rows)]."""
+    with trainer.lock:
+        lines = list(trainer.lines[start:])
+    found = []
+    rows = []
+    for line in lines:
+        m = re.match(r"^(\d): ((?: -?\d+){10})$", line.text)
+        if not m:
+            rows = []
+            continue
+        row = int(m.group(1))
+        if row != len(rows):
+            rows = []
+            if row != 0:
+                continue
+        rows.append([int(v) for v in m.group(2).split()])
+        if len(rows) == 10:
+            found.append((line.index, rows))
+            rows = []
+    return found
+
+
+# --------------------------------------------------------------------------
+# The harness of one case
+
+
+class Harness:
+    def __init__(self, name, binary, artifacts):
+        self.name = name
+        self.binary = os.path.abspath(binary)
+        self.artifacts = artifacts
+        shutil.rmtree(artifacts, ignore_errors=True)
+        os.makedirs(artifacts)
+        self.workdir = tempfile.mkdtemp(prefix="tralindo-e2e-")
+        self.x = None
+        self.pulse = None
+        self.feeder = None
+        self.recorder = None
+        self.trainers = []
+        self.extra = []
+        self.shot_count = 0
+        self.base_env = dict(os.environ)
+        for name_ in ("DISPLAY", "PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "ALSOFT_DRIVERS",
+                      "ALSOFT_CONF", "TEMP", "TMP", "TMPDIR", "WAYLAND_DISPLAY"):
+            self.base_env.pop(name_, None)
+
+    # Set-up -------------------------------------------------------------------
+
+    def start_x(self):
+        self.x = XServer(self.workdir, self.artifacts)
+        self.base_env["DISPLAY"] = self.x.display
+        return self.x
+
+    def start_pulse(self, feeder=True):
+        self.pulse = PulseServer(self.workdir, self.artifacts)
+        if feeder:
+            self.feeder = Feeder(self.pulse.fifo)
+        return self.pulse
+
+    def start_recorder(self):
+        self.recorder = Recorder(self.pulse, self.base_env)
+        return self.recorder
+
+    def start_all(self, recorder=True):
+        self.start_x()
+        self.start_pulse()
+        if recorder:
+            self.start_recorder()
+
+    def env(self):
+        """Environment of a client of the private desktop and sound server."""
+        env = dict(self.base_env)
+        if self.pulse:
+            env = self.pulse.client_env(env)
+        return env
+
+    def trainer_env(self, extra=None):
+        home = os.path.join(self.workdir, "trainer-home")
+        temp = os.path.join(self.workdir, "trainer-temp")
+        runtime = os.path.join(self.workdir, "trainer-run")
+        for d in (home, temp, runtime):
+            os.makedirs(d, exist_ok=True)
+        os.chmod(runtime, 0o700)
+        env = self.env()
+        env.update(HOME=home, TEMP=temp, XDG_RUNTIME_DIR=runtime)
+        # Leak reports of the desktop libraries would end sanitizer runs with
+        # a failure status; the trainer's own memory errors are still fatal.
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        if extra:
+            for k, v in extra.items():
+                if v is None:
+                    env.pop(k, None)
+                else:
+                    env[k] = v
+        return env
+
+    def fake_desktop(self):
+        """Puts recorders named xdg-open and pkexec first on the PATH: each
+        copies its arguments (and xdg-open the file it is given) into a
+        folder of the case. Returns that folder."""
+        bin_dir = os.path.join(self.workdir, "fake-bin")
+        record = os.path.join(self.workdir, "desktop-record")
+        os.makedirs(bin_dir, exist_ok=True)
+        os.makedirs(record, exist_ok=True)
+        xdg_open = os.path.join(bin_dir, "xdg-open")
+        with open(xdg_open, "w") as f:
+            f.write("#!/bin/sh\n"
+                    "# Records what the trainer hands to the desktop.\n"
+                    "n=$(date +%%s%%N)\n"
+                    "printf '%%s\\n' \"$1\" > \"%s/open-$n.arg\"\n"
+                    "cp -- \"$1\" \"%s/open-$n.file\" 2>/dev/null\n"
+                    "exit 0\n" % (record, record))
+        pkexec = os.path.join(bin_dir, "pkexec")
+        with open(pkexec, "w") as f:
+            f.write("#!/bin/sh\n"
+                    "# Stands in for the privilege helper: records and refuses.\n"
+                    "printf '%%s\\n' \"$@\" > \"%s/pkexec-$(date +%%s%%N).args\"\n"
+                    "exit 127\n" % record)
+        os.chmod(xdg_open, 0o755)
+        os.chmod(pkexec, 0o755)
+        self.base_env["PATH"] = bin_dir + os.pathsep + self.base_env.get("PATH", "/usr/bin:/bin")
+        return record
+
+    # The trainer ----------------------------------------------------------------
+
+    def start_trainer(self, extra_env=None, wrapper=None):
+        argv = [self.binary]
+        if wrapper:
+            argv = wrapper + argv
+        env = self.trainer_env(extra_env)
+        cwd = os.path.join(self.workdir, "trainer-cwd")
+        os.makedirs(cwd, exist_ok=True)
+        trainer = Trainer(self, argv, env, cwd)
+        self.trainers.append(trainer)
+        log("trainer started, pid", trainer.pid)
+        return trainer
+
+    # Desktop ----------------------------------------------------------------------
+
+    def xdotool(self, *args, check_status=True):
+        return run_tool(["xdotool"] + [str(a) for a in args], self.env(),
+                        check_status=check_status)
+
+    def find_window(self, name="Quillon", timeout=20, trainer=None):
+        deadline = time.monotonic() + timeout
+        while True:
+            r = self.xdotool("search", "--name", name, check_status=False)
+            ids = [int(v) for v in r.stdout.split()]
+            if ids:
+                return ids[0]
+            if trainer is not None and not trainer.running():
+                raise CaseFailure("the trainer ended (status %s) before its window opened"
+                                  % trainer.process.popen.returncode)
+            check(time.monotonic() < deadline, "no window named %r within %d s" % (name, timeout))
+            time.sleep(0.1)
+
+    def top_level_windows(self):
+        """(id, title) of every window listed by xwininfo -root -tree that
+        has a name."""
+        out = run_tool(["xwininfo", "-root", "-tree"], self.env()).stdout.decode("utf-8", "replace")
+        found = []
+        for line in out.splitlines():
+            m = re.match(r'\s+(0x[0-9a-f]+) "(.*)":', line)
+            if m:
+                found.append((int(m.group(1), 16), m.group(2)))
+        return found
+
+    def top_level_windows_named(self, part):
+        return [w for w in self.top_level_windows() if part in w[1]]
+
+    def wait_exit_watching_windows(self, trainer, timeout, part="Quillon"):
+        """Waits for the trainer's end while watching for a window whose name
+        holds `part`; returns (status, windows seen)."""
+        seen = set()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for w in self.top_level_windows_named(part):
+                seen.add(w)
+            status = trainer.wait_exit(0.05)
+            if status is not None:
+                return status, seen
+        return None, seen
+
+    def window_geometry(self, window):
+        out = run_tool(["xwininfo", "-id", str(window)], self.env()).stdout.decode()
+        width = int(re.search(r"Width: (\d+)", out).group(1))
+        height = int(re.search(r"Height: (\d+)", out).group(1))
+        return width, height
+
+    def window_title(self, window):
+        out = run_tool(["xprop", "-id", str(window), "_NET_WM_NAME"], self.env(),
+                       check_status=False).stdout.decode("utf-8", "replace")
+        m = re.search(r'= "(.*)"$', out.strip())
+        if not m:
+            out = run_tool(["xprop", "-id", str(window), "WM_NAME"], self.env()).stdout.decode(
+                "utf-8", "replace")
+            m = re.search(r'= "(.*)"$', out.strip())
+        check(m, "window %d has no title: %r" % (window, out))
+        return m.group(1).replace('\\"', '"').replace("\\\\", "\\")
+
+    def screenshot(self, window, label):
+        self.shot_count += 1
+        path = os.path.join(self.artifacts, "%02d-%s.png" % (self.shot_count, label))
+        run_tool(["import", "-window", str(window), path], self.env(), timeout=30)
+        return Image(path)
+
+    def click(self, window, x, y, hold=0.15):
+        self.xdotool("mousemove", "--window", window, x, y)
+        time.sleep(0.05)
+        self.xdotool("mousedown", "1")
+        time.sleep(hold)
+        self.xdotool("mouseup", "1")
+
+    def drag(self, window, x1, y1, x2, y2, steps=8, step_time=0.06):
+        self.xdotool("mousemove", "--window", window, x1, y1)
+        time.sleep(0.05)
+        self.xdotool("mousedown", "1")
+        time.sleep(0.3)
+        for i in range(1, steps + 1):
+            x = x1 + (x2 - x1) * i // steps
+            y = y1 + (y2 - y1) * i // steps
+            self.xdotool("mousemove", "--window", window, x, y)
+            time.sleep(step_time)
+        time.sleep(0.3)
+        self.xdotool("mouseup", "1")
+
+    def key(self, window, name):
+        # Keyboard focus follows the pointer: keep the pointer over the window.
+        self.xdotool("mousemove", "--window", window, 5, 5)
+        self.xdotool("key", "--window", window, name)
+
+    def close_window(self, window):
+        send_close_request(self.x.display, window)
+
+    # Tear-down ---------------------------------------------------------------------
+
+    def close(self, keep):
+        for t in self.trainers:
+            t.stop()
+        if self.recorder:
+            self.recorder.stop()
+        if self.feeder:
+            self.feeder.stop()
+        if self.pulse:
+            self.pulse.stop()
+        if self.x:
+            self.x.stop()
+        for p in self.extra:
+            p.stop()
+        for i, t in enumerate(self.trainers):
+            with open(os.path.join(self.artifacts, "trainer%d.stdout.txt" % i), "w") as f:
+                f.write(t.stdout_text())
+            with open(os.path.join(self.artifacts, "trainer%d.stderr.txt" % i), "w") as f:
+                f.write(t.stderr_text())
+        shutil.rmtree(self.workdir, ignore_errors=True)
+        if keep:
+            print("e2e: screenshots and logs of this case kept in %s" % self.artifacts, flush=True)
+        else:
+            shutil.rmtree(self.artifacts, ignore_errors=True)
+
+
+class _Timeout(Exception):
+    pass
+
+
+def main(cases):
+    """Command line of a case file: --binary PATH --artifacts DIR --case NAME."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--case", required=True, choices=sorted(cases))
+    parser.add_argument("--time-limit", type=float, default=240,
+                        help="seconds after which the case fails and tears down")
+    parser.add_argument("--keep", action="store_true", help="keep the artifacts of a passing case")
+    args = parser.parse_args()
+
+    def on_alarm(signum, frame):
+        raise _Timeout("the case ran longer than %.0f s" % args.time_limit)
+
+    def on_term(signum, frame):
+        raise _Timeout("the case was asked to stop (signal %d)" % signum)
+
+    signal.signal(signal.SIGALRM, on_alarm)
+    signal.signal(signal.SIGTERM, on_term)
+    signal.alarm(int(args.time_limit))
+    harness = Harness(args.case, args.binary, os.path.join(args.artifacts, args.case))
+    failed = True
+    try:
+        cases[args.case](harness)
+        failed = False
+        log("PASS", args.case)
+    except BaseException as e:  # noqa: B902 - the case's every failure is reported
+        log("FAIL", args.case, "-", e)
+        traceback.print_exc()
+        for i, t in enumerate(harness.trainers):
+            text = t.stdout_text().splitlines()
+            print("---- trainer %d stdout (last 60 of %d lines) ----" % (i, len(text)))
+            print("\n".join(text[-60:]))
+            print("---- trainer %d stderr ----" % i)
+            print(t.stderr_text()[-4000:])
+    finally:
+        signal.alarm(0)
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        harness.close(keep=failed or args.keep)
+    sys.exit(1 if failed else 0)

@@ -1,0 +1,121 @@
+"""Checks of the harness itself, without the trainer: the microphone feeder
+reaches the pipe source in real time, the recorder hears what is played into
+the null sink, the pitch estimate names the right notes, and screenshots and
+close requests work on the private X server."""
+
+import array
+import math
+import os
+import subprocess
+import threading
+import time
+
+import harness as h
+
+
+def _tone(hz, seconds, level=0.5):
+    n = int(seconds * h.RATE)
+    return array.array("h", (int(level * 32767 * math.sin(2 * math.pi * hz * i / h.RATE))
+                             for i in range(n)))
+
+
+def microphone(hx):
+    """What the feeder sings arrives at the microphone source, at the pitch
+    sung and paced in real time."""
+    hx.start_x()
+    pulse = hx.start_pulse()
+    env = pulse.client_env(hx.env())
+    for hz in (196.0, 311.13):
+        hx.feeder.sing(h.Voice(hz))
+        time.sleep(0.3)
+        start = time.monotonic()
+        rec = subprocess.run(
+            ["timeout", "2", "parec", "-d", pulse.SOURCE, "--latency-msec=20", "--raw",
+             "--format=s16le", "--rate=44100", "--channels=1"],
+            env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
+        took = time.monotonic() - start
+        samples = array.array("h")
+        data = rec.stdout[:len(rec.stdout) - len(rec.stdout) % 2]
+        samples.frombytes(data)
+        seconds = len(samples) / h.RATE
+        h.log("recorded %.2f s of the microphone in %.2f s" % (seconds, took))
+        # Paced in real time: two seconds of recording hold about two seconds
+        # of audio, not a burst of many seconds.
+        h.check(1.2 < seconds < 2.6, "the microphone delivered %.2f s in 2 s" % seconds)
+        f = h.estimate_pitch(samples[h.RATE // 2:h.RATE // 2 + 8192])
+        h.check(f is not None and abs(h.frequency_to_midi(f) - h.frequency_to_midi(hz)) < 0.3,
+                "sang %.1f Hz, the microphone gave %s" % (hz, f))
+    hx.feeder.silence()
+    time.sleep(0.5)
+    rec = subprocess.run(
+        ["timeout", "1", "parec", "-d", pulse.SOURCE, "--latency-msec=20", "--raw",
+         "--format=s16le", "--rate=44100", "--channels=1"],
+        env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
+    samples = array.array("h")
+    samples.frombytes(rec.stdout[:len(rec.stdout) - len(rec.stdout) % 2])
+    # The source may hand a new client up to a tenth of a second it held.
+    samples = samples[h.RATE // 5:]
+    h.check(samples and h.rms(samples) < 50, "silence is not silent: rms %.1f" % h.rms(samples))
+
+
+def speaker(hx):
+    """The recorder hears what a client plays into the default sink, at the
+    right time and pitch."""
+    hx.start_x()
+    pulse = hx.start_pulse(feeder=False)
+    rec = hx.start_recorder()
+    time.sleep(0.5)
+    env = pulse.client_env(hx.env())
+    tone_hz = h.note_index_frequency(16)  # e
+    path = os.path.join(hx.workdir, "tone.raw")
+    with open(path, "wb") as f:
+        f.write(_tone(tone_hz, 1.0).tobytes())
+    before = time.monotonic()
+    subprocess.run(["pacat", "--raw", "--format=s16le", "--rate=44100", "--channels=1", path],
+                   env=env, timeout=20, check=True)
+    after = time.monotonic()
+    time.sleep(0.5)
+    quiet = rec.samples_between(before - 0.4, before - 0.05)
+    h.check(h.rms(quiet) < 5, "the sink monitor was not silent before the tone")
+    played = rec.samples_between(before, after + 0.4)
+    onsets = h.find_onsets(played, threshold=200)
+    h.check(onsets, "the recorder heard nothing")
+    start = onsets[0] + 2205
+    f = h.estimate_pitch(played[start:start + 8192])
+    h.check(f is not None, "no pitch in the recording")
+    midi = h.frequency_to_midi(f)
+    h.log("played %.1f Hz, recorded %.1f Hz (%s)" % (tone_hz, f, h.midi_name(midi)))
+    h.check(round(midi) == h.SAMPLE0_MIDI + 16, "recorded %s instead of e3" % h.midi_name(midi))
+    # The estimate must not be fooled into an octave error by harmonics.
+    voice = array.array("h")
+    h.Voice(130.81, harmonics=(0.6, 1.0, 0.8, 0.5)).fill(voice, 8192)
+    f = h.estimate_pitch(voice)
+    h.check(f is not None and round(h.frequency_to_midi(f)) == 48,
+            "a c3 with strong harmonics was estimated as %s" % f)
+    h.check(h.estimate_pitch(array.array("h", [0] * 8192)) is None, "silence got a pitch")
+
+
+def desktop(hx):
+    """A window of a plain X client can be found, measured, photographed,
+    and closed by a close request."""
+    hx.start_x()
+    out = open(os.path.join(hx.artifacts, "xmessage.log"), "wb")
+    client = h.Process("xmessage", ["xmessage", "-name", "probe", "-title", "Probe window",
+                                    "-geometry", "300x120+0+0", "-bg", "#6db8cb", "probe"],
+                       env=hx.env(), stdout=out, stderr=out)
+    hx.extra.append(client)
+    window = hx.find_window("Probe window")
+    width, height = hx.window_geometry(window)
+    h.check((width, height) == (300, 120), "xmessage window is %dx%d" % (width, height))
+    h.check(hx.window_title(window) == "Probe window", "title read wrongly")
+    shot = hx.screenshot(window, "xmessage")
+    h.check((shot.width, shot.height) == (300, 120), "screenshot size %dx%d" % (shot.width, shot.height))
+    h.check(shot.pixel(290, 110) == h.CLEAR_COLOUR, "pixel read as %r" % (shot.pixel(290, 110),))
+    hx.close_window(window)
+    h.check(client.wait(10) is not None, "xmessage ignored the close request")
+
+
+CASES = {"harness_microphone": microphone, "harness_speaker": speaker, "harness_desktop": desktop}
+
+if __name__ == "__main__":
+    h.main(CASES)
