@@ -27,7 +27,10 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
   reader->offset += length;
 }
 
-// libpng reports errors by long jump; warnings are not of interest here.
+// A picture that does not decode is reported by the null result alone, so
+// libpng's messages are not printed: errors jump back to ReadPixels, and
+// warnings are dropped.
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 // Reads the picture into rgba (4 bytes a pixel, R G B A). libpng reports
@@ -38,7 +41,7 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 // channel is filled with 255.
 bool ReadPixels(const std::vector<uint8_t>& bytes, std::vector<png_byte>& rgba,
                 std::vector<png_bytep>& rows, png_uint_32& width, png_uint_32& height) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, IgnoreWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
