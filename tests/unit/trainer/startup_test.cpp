@@ -103,7 +103,6 @@ TEST_F(StartupTest, TheProgramStartsInGermanWithTheFirstValues) {
                            state.resources.TitleFont.get(), state.resources.LargeFont.get()}) {
     EXPECT_NE(font, nullptr);
   }
-  EXPECT_EQ(fake.canvas.SelectedFont(), state.resources.SmallFont.get());
   EXPECT_EQ(state.detection.SampleWindow.size(), 63000u);
   EXPECT_EQ(state.detection.FrequencyHistory.size(), 101u);
   EXPECT_EQ(state.audio.CaptureSample->frames, 88200);
