@@ -92,32 +92,33 @@ void DrawExercise(ProgramState& state, Platform& platform, const std::vector<Dra
   ApplyDraw(state, drawable[static_cast<size_t>(platform.random.RandomIntInRange(0, last))]);
 }
 
-// Chooses the exercise. When no draw passes all three tests but some pass the
-// first two, the previous target is the only obstacle and one of those is
-// taken; when none passes the first two, the lesson has run out of work and
-// grows (or, at its full reach, is refilled), after which the primes or the
-// newest intervals are drawable again.
-void ChooseExercise(ProgramState& state, Platform& platform) {
+}  // namespace
+
+// When no draw passes all three tests but some pass the first two, the
+// previous target is the only obstacle and one of those is taken; when none
+// passes the first two, the lesson has run out of work and grows (or, at its
+// full reach, is refilled), after which the primes or the newest intervals
+// are drawable again.
+int32_t ChooseExercise(ProgramState& state, Platform& platform) {
   constexpr int32_t kMaxGrowths = 10;  // more than the lesson's whole reach
   for (int32_t growth = 0; growth <= kMaxGrowths; ++growth) {
     const Candidates c = Enumerate(state);
     if (!c.drawable.empty()) {
       DrawExercise(state, platform, c.drawable);
-      return;
+      return 0;
     }
     if (!c.allowed.empty()) {
       const auto last = static_cast<int32_t>(c.allowed.size()) - 1;
       ApplyDraw(state, c.allowed[static_cast<size_t>(platform.random.RandomIntInRange(0, last))]);
-      return;
+      return 0;
     }
     GrowLesson(state, platform);
   }
   // Unreachable with the program's tables: a refilled lesson always allows a
   // draw. Take any draw rather than none.
   ApplyDraw(state, Draw{});
+  return 0;
 }
-
-}  // namespace
 
 int32_t NextExercise(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
