@@ -20,7 +20,8 @@ struct Glyph {
   int left = 0;     // offset of the bitmap's left edge from the pen position
   int top = 0;      // offset of the bitmap's top edge from the text's top edge:
                     // the font's ascender (rounded up) minus the bitmap's top
-                    // above the baseline
+                    // above the baseline (below 0 where a mark over a
+                    // capital reaches above the ascender)
   int advance = 0;  // whole pixels the pen moves on (the hinted advance, rounded)
   std::vector<uint8_t> coverage;
 };
