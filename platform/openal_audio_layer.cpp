@@ -1,0 +1,340 @@
+#include "platform/openal_audio_layer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tralindo {
+
+namespace {
+
+// A channel reference: the slot number + 1 in the low bits, the slot's
+// generation above them; always positive, never 0.
+constexpr int kSlotBits = 12;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+constexpr uint32_t kGenerationMask = (1u << (31 - kSlotBits)) - 1;
+static_assert(OpenAlAudioLayer::kMaxChannels < static_cast<int32_t>(kSlotMask));
+
+const Text kNullDriver = u"Null";
+const Text kDefaultDriver = u"OpenAL Default";
+const Text kOpenAlPrefix = u"OpenAL ";
+
+bool SameNameIgnoringCase(const Text& a, const Text& b) {
+  return a.size() == b.size() && UpperCaseString(a) == UpperCaseString(b);
+}
+
+// The names of a list the library gives as strings one after another, ended
+// by an empty one.
+std::vector<std::string> SplitDeviceList(const char* list) {
+  std::vector<std::string> names;
+  if (list == nullptr) return names;
+  while (*list != '\0') {
+    std::string name(list);
+    list += name.size() + 1;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace
+
+OpenAlAudioLayer::OpenAlAudioLayer(OpenAlLibrary& library, StreamLayer& streams)
+    : library_(library), al_(library.Functions()), streams_(streams) {
+  drivers_.push_back(Driver{kNullDriver, DriverKind::kNull, {}});
+}
+
+OpenAlAudioLayer::~OpenAlAudioLayer() { ShutDownDriver(); }
+
+int32_t OpenAlAudioLayer::EnableOpenALDrivers() {
+  if (!library_.OpenALLibraryLoaded()) return 0;
+  const char* list = nullptr;
+  if (al_.alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE) {
+    list = al_.alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
+  } else if (al_.alcIsExtensionPresent(nullptr, "ALC_ENUMERATION_EXT") == ALC_TRUE) {
+    list = al_.alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
+  }
+  const auto registered = [this](const Text& name) {
+    return std::any_of(drivers_.begin(), drivers_.end(),
+                       [&](const Driver& d) { return SameNameIgnoringCase(d.name, name); });
+  };
+  int32_t added = 0;
+  for (const std::string& device : SplitDeviceList(list)) {
+    const Text name = kOpenAlPrefix + FromUtf8(device);
+    // A device whose driver name is taken already (or would hide the default
+    // device's) could not be selected by its name.
+    if (registered(name) || SameNameIgnoringCase(name, kDefaultDriver)) continue;
+    drivers_.push_back(Driver{name, DriverKind::kDevice, device});
+    ++added;
+  }
+  if (!registered(kDefaultDriver)) {
+    drivers_.push_back(Driver{kDefaultDriver, DriverKind::kDefault, {}});
+    ++added;
+  }
+  return added;
+}
+
+std::vector<Text> OpenAlAudioLayer::ListAudioDriverNames() {
+  std::vector<Text> names;
+  names.reserve(drivers_.size());
+  for (auto it = drivers_.rbegin(); it != drivers_.rend(); ++it) names.push_back(it->name);
+  return names;
+}
+
+int32_t OpenAlAudioLayer::SelectAudioDriver(const Text& name) {
+  driverSelected_ = true;
+  ShutDownDriver();
+  currentName_ = kNullDriver;
+  const auto it = std::find_if(drivers_.begin(), drivers_.end(),
+                               [&](const Driver& d) { return SameNameIgnoringCase(d.name, name); });
+  if (it == drivers_.end()) return 0;
+  if (it->kind == DriverKind::kNull) return 1;
+  if (!StartDevice(it->kind == DriverKind::kDefault ? nullptr : it->deviceName.c_str())) return 0;
+  currentName_ = it->name;
+  return 1;
+}
+
+void OpenAlAudioLayer::StartFirstDriverIfNoneSelected() {
+  if (driverSelected_) return;
+  driverSelected_ = true;
+  currentName_ = StartDevice(nullptr) ? kDefaultDriver : kNullDriver;
+}
+
+bool OpenAlAudioLayer::StartDevice(const char* deviceName) {
+  if (!library_.OpenALLibraryLoaded()) return false;
+  ALCdevice* device = al_.alcOpenDevice(deviceName);
+  if (device == nullptr) return false;
+  ALCcontext* context = al_.alcCreateContext(device, nullptr);
+  if (context == nullptr) {
+    al_.alcCloseDevice(device);
+    return false;
+  }
+  if (al_.alcMakeContextCurrent(context) != ALC_TRUE) {
+    al_.alcDestroyContext(context);
+    al_.alcCloseDevice(device);
+    return false;
+  }
+  device_ = device;
+  context_ = context;
+  sourceLimitReached_ = false;
+  al_.alGetError();
+  for (Sound& sound : sounds_) sound.buffer = MakeBuffer(sound.pcm);
+  return true;
+}
+
+void OpenAlAudioLayer::ShutDownDriver() {
+  // Every channel ends with its driver; references to them go stale.
+  for (Channel& channel : channels_) {
+    if (channel.source != 0) {
+      al_.alSourceStop(channel.source);
+      al_.alDeleteSources(1, &channel.source);
+      channel.source = 0;
+    }
+    if (channel.inUse) channel.generation = (channel.generation + 1) & kGenerationMask;
+    channel.inUse = false;
+    channel.started = false;
+  }
+  for (Sound& sound : sounds_) {
+    if (sound.buffer != 0) al_.alDeleteBuffers(1, &sound.buffer);
+    sound.buffer = 0;
+  }
+  if (context_ != nullptr) {
+    al_.alcMakeContextCurrent(nullptr);
+    al_.alcDestroyContext(context_);
+    context_ = nullptr;
+  }
+  if (device_ != nullptr) {
+    al_.alcCloseDevice(device_);
+    device_ = nullptr;
+  }
+}
+
+uint32_t OpenAlAudioLayer::MakeBuffer(const DecodedSound& pcm) {
+  if (!OpenAlRunning() || pcm.samples.empty()) return 0;
+  const size_t bytes = pcm.samples.size() * sizeof(int16_t);
+  if (bytes > static_cast<size_t>(std::numeric_limits<ALsizei>::max())) return 0;
+  ALuint buffer = 0;
+  al_.alGetError();
+  al_.alGenBuffers(1, &buffer);
+  if (al_.alGetError() != AL_NO_ERROR) return 0;
+  const ALenum format = pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  al_.alBufferData(buffer, format, pcm.samples.data(), static_cast<ALsizei>(bytes), pcm.rate);
+  if (al_.alGetError() != AL_NO_ERROR) {
+    al_.alDeleteBuffers(1, &buffer);
+    return 0;
+  }
+  return buffer;
+}
+
+SoundRef OpenAlAudioLayer::LoadSoundFromUrl(const Text& url, int32_t /*flags: sounds never loop*/) {
+  StartFirstDriverIfNoneSelected();
+  const auto bytes = streams_.ReadAllBytes(url);
+  if (!bytes) return 0;
+  return LoadSoundFromBytes(*bytes);
+}
+
+SoundRef OpenAlAudioLayer::LoadSoundFromBytes(const std::vector<uint8_t>& bytes) {
+  auto decoded = DecodeOggVorbis(bytes);
+  if (!decoded) return 0;
+  return AddDecodedSound(std::move(*decoded));
+}
+
+SoundRef OpenAlAudioLayer::AddDecodedSound(DecodedSound sound) {
+  if ((sound.channels != 1 && sound.channels != 2) || sound.rate <= 0 ||
+      sound.samples.size() % static_cast<size_t>(sound.channels) != 0 ||
+      sounds_.size() >= static_cast<size_t>(std::numeric_limits<SoundRef>::max())) {
+    return 0;
+  }
+  StartFirstDriverIfNoneSelected();
+  Sound entry{std::move(sound), 0};
+  entry.buffer = MakeBuffer(entry.pcm);
+  sounds_.push_back(std::move(entry));
+  return static_cast<SoundRef>(sounds_.size());
+}
+
+uint32_t OpenAlAudioLayer::BufferOfSound(SoundRef sound) const {
+  if (sound <= 0 || static_cast<size_t>(sound) > sounds_.size()) return 0;
+  return sounds_[static_cast<size_t>(sound) - 1].buffer;
+}
+
+ChannelRef OpenAlAudioLayer::RefOf(int32_t slot) const {
+  const uint32_t generation = channels_[static_cast<size_t>(slot)].generation & kGenerationMask;
+  return static_cast<ChannelRef>((generation << kSlotBits) | static_cast<uint32_t>(slot + 1));
+}
+
+int32_t OpenAlAudioLayer::FindChannel(ChannelRef ref) const {
+  if (ref <= 0) return -1;
+  const auto bits = static_cast<uint32_t>(ref);
+  const uint32_t slotPlusOne = bits & kSlotMask;
+  if (slotPlusOne == 0 || slotPlusOne > channels_.size()) return -1;
+  const Channel& channel = channels_[slotPlusOne - 1];
+  if (!channel.inUse || (channel.generation & kGenerationMask) != (bits >> kSlotBits)) return -1;
+  return static_cast<int32_t>(slotPlusOne - 1);
+}
+
+uint32_t OpenAlAudioLayer::SourceOfChannel(ChannelRef ref) const {
+  const int32_t slot = FindChannel(ref);
+  return slot < 0 ? 0 : channels_[static_cast<size_t>(slot)].source;
+}
+
+bool OpenAlAudioLayer::SourceHasEnded(const Channel& channel) const {
+  if (channel.source == 0 || !channel.started) return false;
+  ALint state = 0;
+  al_.alGetSourcei(channel.source, AL_SOURCE_STATE, &state);
+  return state == AL_STOPPED;
+}
+
+bool OpenAlAudioLayer::GiveSource(Channel& channel) {
+  if (!OpenAlRunning() || channel.source != 0) return true;
+  if (sourceLimitReached_) return false;
+  ALuint source = 0;
+  al_.alGetError();
+  al_.alGenSources(1, &source);
+  if (al_.alGetError() != AL_NO_ERROR || source == 0) {
+    // The library has no more sources; from now on channels are taken over.
+    sourceLimitReached_ = true;
+    return false;
+  }
+  channel.source = source;
+  return true;
+}
+
+int32_t OpenAlAudioLayer::TakeSlot() {
+  const auto count = static_cast<int32_t>(channels_.size());
+  const auto oldest = [&](auto&& eligible, auto&& orderOf) {
+    int32_t best = -1;
+    for (int32_t i = 0; i < count; ++i) {
+      const Channel& c = channels_[static_cast<size_t>(i)];
+      if (eligible(c) && (best < 0 || orderOf(c) < orderOf(channels_[static_cast<size_t>(best)]))) best = i;
+    }
+    return best;
+  };
+  const auto startedAt = [](const Channel& c) { return c.startedAt; };
+  const auto cuedAt = [](const Channel& c) { return c.cuedAt; };
+
+  // 1. A channel that has played to its end.
+  int32_t slot = oldest([&](const Channel& c) { return c.inUse && SourceHasEnded(c); }, startedAt);
+  if (slot >= 0) return slot;
+  // 2. A slot not in use, or a new one.
+  for (int32_t i = 0; i < count; ++i) {
+    Channel& c = channels_[static_cast<size_t>(i)];
+    if (c.inUse) continue;
+    if (GiveSource(c)) return i;
+    break;
+  }
+  if (count < kMaxChannels && !(OpenAlRunning() && sourceLimitReached_)) {
+    channels_.emplace_back();
+    if (GiveSource(channels_.back())) return count;
+    channels_.pop_back();
+  }
+  // 3. The channel cued longest ago that never started.
+  slot = oldest([](const Channel& c) { return c.inUse && !c.started; }, cuedAt);
+  if (slot >= 0) return slot;
+  // 4. The channel started longest ago.
+  return oldest([](const Channel& c) { return c.inUse; }, startedAt);
+}
+
+void OpenAlAudioLayer::CueOn(int32_t slot, const Sound& sound) {
+  Channel& channel = channels_[static_cast<size_t>(slot)];
+  channel.inUse = true;
+  channel.started = false;
+  channel.cuedAt = ++order_;
+  channel.startedAt = 0;
+  if (channel.source == 0) return;
+  // Rewinding leaves the source stopped at the start (AL_INITIAL) whatever
+  // it did before; only then may its buffer change.
+  al_.alSourceRewind(channel.source);
+  al_.alSourcei(channel.source, AL_BUFFER, static_cast<ALint>(sound.buffer));
+  al_.alSourcei(channel.source, AL_LOOPING, AL_FALSE);
+  al_.alSourcef(channel.source, AL_GAIN, 1.0f);
+  al_.alSourcef(channel.source, AL_PITCH, 1.0f);
+}
+
+ChannelRef OpenAlAudioLayer::CueSoundOnChannel(SoundRef sound, ChannelRef channel) {
+  StartFirstDriverIfNoneSelected();
+  if (sound <= 0 || static_cast<size_t>(sound) > sounds_.size()) return 0;
+  const Sound& entry = sounds_[static_cast<size_t>(sound) - 1];
+  int32_t slot = FindChannel(channel);
+  if (slot >= 0) {
+    CueOn(slot, entry);
+    return channel;
+  }
+  slot = TakeSlot();
+  if (slot < 0) return 0;
+  Channel& taken = channels_[static_cast<size_t>(slot)];
+  if (taken.inUse) taken.generation = (taken.generation + 1) & kGenerationMask;
+  // A slot that had been let go by a driver switch got its new generation then.
+  CueOn(slot, entry);
+  return RefOf(slot);
+}
+
+void OpenAlAudioLayer::SetChannelVolumeLevel(ChannelRef channel, float volume) {
+  const int32_t slot = FindChannel(channel);
+  if (slot < 0 || std::isnan(volume)) return;
+  const uint32_t source = channels_[static_cast<size_t>(slot)].source;
+  if (source != 0) al_.alSourcef(source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+}
+
+void OpenAlAudioLayer::SetChannelRate(ChannelRef channel, float rate) {
+  const int32_t slot = FindChannel(channel);
+  if (slot < 0 || !std::isfinite(rate) || rate <= 0.0f) return;
+  const uint32_t source = channels_[static_cast<size_t>(slot)].source;
+  if (source != 0) al_.alSourcef(source, AL_PITCH, rate);
+}
+
+void OpenAlAudioLayer::UnpauseChannel(ChannelRef channel) {
+  const int32_t slot = FindChannel(channel);
+  if (slot < 0) return;
+  Channel& c = channels_[static_cast<size_t>(slot)];
+  if (c.source != 0) {
+    // Playing a source that plays or has ended would start it over.
+    ALint state = 0;
+    al_.alGetSourcei(c.source, AL_SOURCE_STATE, &state);
+    if (state == AL_INITIAL || state == AL_PAUSED) al_.alSourcePlay(c.source);
+  }
+  if (!c.started) {
+    c.started = true;
+    c.startedAt = ++order_;
+  }
+}
+
+}  // namespace tralindo

@@ -1,0 +1,115 @@
+// The audio playback layer on OpenAL (see platform/audio_layer.h for what it
+// offers). OpenAL Soft mixes on threads of its own; this layer runs wholly on
+// the caller's thread.
+//
+// Drivers: "Null" (silence; channels still work as references) and, after
+// EnableOpenALDrivers, "OpenAL <device>" for every output device the library
+// enumerates and "OpenAL Default" for its default device. A running OpenAL
+// driver owns one device with one current context.
+//
+// Sounds keep their decoded 16-bit PCM in memory, so a driver switch only
+// makes new AL buffers from it; nothing is read or decoded again.
+//
+// Channels are slots, each with an AL source while an OpenAL driver runs (at
+// most kMaxChannels, fewer when the library gives fewer sources). A fresh
+// channel takes, in this order:
+//   1. the slot whose playing ended longest ago (its source is AL_STOPPED),
+//   2. a slot not in use, or a new one while sources can still be made,
+//   3. the slot cued longest ago that was never started,
+//   4. the slot started longest ago, which is stopped.
+// So a cue always gives a channel. A reference carries the slot and the
+// slot's generation, which changes whenever the slot is taken again or the
+// driver changes; calls with a stale reference do nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/audio_layer.h"
+#include "platform/openal_library.h"
+#include "platform/stream_layer.h"
+#include "platform/vorbis_decoder.h"
+
+namespace tralindo {
+
+class OpenAlAudioLayer : public AudioLayer {
+ public:
+  static constexpr int32_t kMaxChannels = 256;
+
+  OpenAlAudioLayer(OpenAlLibrary& library, StreamLayer& streams);
+  OpenAlAudioLayer(const OpenAlAudioLayer&) = delete;
+  OpenAlAudioLayer& operator=(const OpenAlAudioLayer&) = delete;
+  ~OpenAlAudioLayer() override;
+
+  int32_t EnableOpenALDrivers() override;
+  std::vector<Text> ListAudioDriverNames() override;
+  int32_t SelectAudioDriver(const Text& name) override;
+  SoundRef LoadSoundFromUrl(const Text& url, int32_t flags) override;
+  // With a channel that is still valid, the sound is cued on that channel
+  // again (same reference); otherwise as with 0.
+  ChannelRef CueSoundOnChannel(SoundRef sound, ChannelRef channel) override;
+  void SetChannelVolumeLevel(ChannelRef channel, float volume) override;
+  void SetChannelRate(ChannelRef channel, float rate) override;
+  void UnpauseChannel(ChannelRef channel) override;
+
+  // A sound from Ogg Vorbis bytes; 0 when they do not decode.
+  SoundRef LoadSoundFromBytes(const std::vector<uint8_t>& bytes);
+  // A sound from decoded PCM (one or two channels); 0 when unusable.
+  SoundRef AddDecodedSound(DecodedSound sound);
+
+  // The running driver's name; "Null" while nothing sounds, empty before
+  // the first driver has started.
+  const Text& CurrentDriverName() const { return currentName_; }
+  // The AL source of a valid channel, 0 for a stale one or without OpenAL.
+  uint32_t SourceOfChannel(ChannelRef channel) const;
+  // The AL buffer of a sound under the running driver, 0 without OpenAL.
+  uint32_t BufferOfSound(SoundRef sound) const;
+
+ private:
+  enum class DriverKind { kNull, kDevice, kDefault };
+  struct Driver {
+    Text name;
+    DriverKind kind;
+    std::string deviceName;  // as the library names the device
+  };
+  struct Sound {
+    DecodedSound pcm;
+    uint32_t buffer = 0;
+  };
+  struct Channel {
+    uint32_t generation = 0;
+    bool inUse = false;
+    bool started = false;
+    uint64_t cuedAt = 0;    // order of cueing
+    uint64_t startedAt = 0;  // order of starting
+    uint32_t source = 0;
+  };
+
+  bool OpenAlRunning() const { return context_ != nullptr; }
+  void StartFirstDriverIfNoneSelected();
+  bool StartDevice(const char* deviceName);
+  void ShutDownDriver();
+  uint32_t MakeBuffer(const DecodedSound& pcm);
+  int32_t FindChannel(ChannelRef ref) const;  // slot index, -1 when stale
+  ChannelRef RefOf(int32_t slot) const;
+  int32_t TakeSlot();
+  bool GiveSource(Channel& channel);
+  bool SourceHasEnded(const Channel& channel) const;
+  void CueOn(int32_t slot, const Sound& sound);
+
+  OpenAlLibrary& library_;
+  const OpenAlFunctions& al_;
+  StreamLayer& streams_;
+  std::vector<Driver> drivers_;  // in the order of registering
+  bool driverSelected_ = false;
+  Text currentName_;
+  ALCdevice* device_ = nullptr;
+  ALCcontext* context_ = nullptr;
+  bool sourceLimitReached_ = false;
+  std::vector<Sound> sounds_;
+  std::vector<Channel> channels_;
+  uint64_t order_ = 0;
+};
+
+}  // namespace tralindo
