@@ -1,0 +1,141 @@
+// Time of one full redraw of the exercise screen into the back buffer: the
+// header (background, title picture, title word, flag) and the exercise
+// screen (frequency window, note window, voice-range strip, quality bar,
+// buttons), with the real fonts and pictures of the embedded archive and a
+// listening exercise in full swing. Prints the median over many redraws and
+// the medians of the parts. No window or sound device is needed.
+//   cmake --build build/release --target screen_bench && build/release/bench/screen_bench [frame.png]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/embedded_archive.h"
+#include "platform/font.h"
+#include "tests/support/fakes.h"
+#include "trainer/exercise_loop.h"
+#include "trainer/exercise_screen.h"
+#include "trainer/frequency_window.h"
+#include "trainer/note_tables.h"
+#include "trainer/note_window.h"
+#include "trainer/program_state.h"
+#include "trainer/screen_resources.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// Median in microseconds of `runs` calls of the function.
+double MedianUs(int runs, const std::function<void()>& work) {
+  std::vector<double> times;
+  times.reserve(static_cast<size_t>(runs));
+  for (int i = 0; i < runs; ++i) {
+    const auto from = Steady::now();
+    work();
+    const auto to = Steady::now();
+    times.push_back(std::chrono::duration<double, std::micro>(to - from).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tralindo;
+  testing::FakePlatform fake;
+  Platform& platform = fake.platform;
+  fake.streams.RegisterIncbin(u"RB5.ZIP", EmbeddedArchiveData(), EmbeddedArchiveSize());
+
+  auto owned = std::make_unique<ProgramState>();
+  ProgramState& state = *owned;
+  AllocateStartupTables(state);
+  AllocateAnalysisTables(state);
+  InitNoteTables(state);
+  Resources& res = state.resources;
+  res.DataPath = u"ZIP::Incbin::RB5.ZIP//";
+  res.SmallFont = LoadFontFromUrl(fake.streams, res.DataPath + u"arial.ttf", 12, 0);
+  res.ButtonFont = LoadFontFromUrl(fake.streams, res.DataPath + u"arial.ttf", 20, 0);
+  res.LargeFont = LoadFontFromUrl(fake.streams, res.DataPath + u"arial.ttf", 48, 0);
+  res.TitleFont = LoadFontFromUrl(fake.streams, res.DataPath + u"trebuc.ttf", 44, 0);
+  fake.canvas.SelectFont(res.SmallFont.get());
+  LoadScreenResources(state, platform);
+  fake.canvas.SetClearColour(109, 184, 203);
+  fake.canvas.SetBlendMode(3);
+  if (!res.SmallFont || !res.ButtonFont || !res.TitleFont || !res.ButtonImage ||
+      !res.BackgroundImage) {
+    std::fprintf(stderr, "fonts or pictures missing from the archive\n");
+    return 1;
+  }
+
+  // A listening exercise: an upward major third from the key note, the
+  // learner a little sharp, the trail full, four tallies, one button blinking.
+  state.lesson.ToneCount = 4;
+  state.lesson.MaxInterval = 4;
+  state.lesson.LessonTotal = 30;
+  state.lesson.LessonRemaining = 12;
+  state.lesson.ExercisesSinceReset = 6;
+  state.exercise.FirstTone = 0;
+  state.exercise.Interval = 4;
+  state.exercise.Direction = 1;
+  state.exercise.TargetPitchClass = 4;
+  state.phase.Listening = 1;
+  state.detection.PitchClassTallies[4] = 4;
+  for (int i = 0; i <= 20; ++i) state.detection.DeviationTrail[static_cast<size_t>(i)] = 40 - 4 * i;
+  for (size_t i = 0; i < state.detection.FrequencyHistory.size(); ++i) {
+    state.detection.FrequencyHistory[i] = 333.0f;
+  }
+  SelectIntervalButton(state, 12);
+  LabelIntervalButtons(state, platform, 4);
+  state.Buttons[13]->Blink = 1;
+
+  const auto redraw = [&] {
+    fake.clock.Advance(200);
+    DrawScreenHeader(state, platform);
+    DrawExerciseScreen(state, platform);
+  };
+  for (int i = 0; i < 20; ++i) redraw();  // glyph caches warm
+  fake.console.Clear();
+
+  const int runs = 1000;
+  const double full = MedianUs(runs, redraw);
+  const double header = MedianUs(runs, [&] { DrawScreenHeader(state, platform); });
+  const double meter = MedianUs(runs, [&] { DrawDeviationMeter(state, platform, 20.0f); });
+  const double notes = MedianUs(runs, [&] { DrawNoteWindow(state, platform); });
+  const double strip =
+      MedianUs(runs, [&] { DrawVoiceRange(state, platform, state.voice.RangeSliderX); });
+  const double buttons = MedianUs(runs, [&] { KnopfType::Malen(state, platform); });
+  const double clear = MedianUs(runs, [&] { fake.canvas.ClearBackBuffer(); });
+  const double background = MedianUs(runs, [&] {
+    fake.canvas.SetDrawColour(255, 255, 255);
+    fake.canvas.DrawImageAt(res.BackgroundImage.get(), 17, 127, 0);
+  });
+  const double text = MedianUs(runs, [&] {
+    fake.canvas.SelectFont(res.ButtonFont.get());
+    fake.canvas.DrawTextAt(u"Vorspielen", 500, 200);
+  });
+
+  std::printf("full redraw (header + exercise screen): median %.1f us over %d redraws\n", full, runs);
+  std::printf("  header (clear, background, title, flag): %.1f us\n", header);
+  std::printf("    of it ClearBackBuffer alone:           %.1f us\n", clear);
+  std::printf("    of it the background picture (615 x 629): %.1f us\n", background);
+  std::printf("  frequency window:                        %.1f us\n", meter);
+  std::printf("  note window with voice-range strip:      %.1f us\n", notes);
+  std::printf("    of it the voice-range strip:           %.1f us\n", strip);
+  std::printf("  ten buttons:                             %.1f us\n", buttons);
+  std::printf("  one 20-pixel label (\"Vorspielen\"):       %.1f us\n", text);
+  std::printf("share of one core at one redraw per 200 ms: %.3f %%\n", full / 200000.0 * 100.0);
+
+  if (argc > 1) {
+    redraw();
+    if (!fake.canvas.SavePng(argv[1])) {
+      std::fprintf(stderr, "could not write %s\n", argv[1]);
+      return 1;
+    }
+    std::printf("frame written to %s\n", argv[1]);
+  }
+  return 0;
+}
