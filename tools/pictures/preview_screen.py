@@ -4,12 +4,34 @@ pictures of assets/ where the program draws them, with the program's own
 drawing (quality bar, frequency window, buttons, strip, note window) laid over
 them, for judging the pictures together. Not part of the archive.
 
-Usage: preview_screen.py > screen.svg && rsvg-convert screen.svg -o screen.png
+With --callouts, numbered marks name the parts of the screen as the manual
+describes them (the manual's figure is made so); --language=NAME shows the
+texts of that section of the translation table (default Deutsch).
+
+Usage: preview_screen.py [--callouts] [--language=English] > screen.svg
+       rsvg-convert screen.svg -o screen.png
 """
 import base64
 import os
+import sys
 
 ASSETS = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "assets"))
+TABLE = os.path.join(os.path.dirname(__file__), "..", "translation", "translation.source.ini")
+
+
+def translations(language):
+    """German text -> text in the language, from the translation table's source."""
+    sections, current = {}, None
+    with open(TABLE, encoding="utf-8") as handle:
+        for line in handle.read().splitlines():
+            if line.startswith("[") and line.endswith("]"):
+                current = sections.setdefault(line[1:-1], {})
+            elif current is not None and "=" in line and not line.startswith(";"):
+                key, value = line.split("=", 1)
+                current[key] = value
+    german, wanted = sections["Deutsch"], sections.get(language, {})
+    english = sections["English"]
+    return {text: wanted.get(key) or english.get(key, "") for key, text in german.items()}
 
 
 def image(name, x, y, tint=None):
@@ -30,12 +52,17 @@ def text(t, x, y, size, c, anchor="middle", family="Liberation Sans"):
 
 
 def main():
+    language = "Deutsch"
+    for arg in sys.argv[1:]:
+        if arg.startswith("--language="):
+            language = arg.split("=", 1)[1]
+    tr = translations(language)
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="660" height="760">',
            '<defs><filter id="tint200"><feColorMatrix type="matrix" values="0.784 0 0 0 0 '
            '0 0.784 0 0 0 0 0 0.784 0 0 0 0 0 1 0"/></filter></defs>',
            rect(0, 0, 660, 760, (109, 184, 203)),
            image("Hinter.png", 17, 127), image("TitelE.png", 10, 10)]
-    word = "Rudivarizururi"
+    word = tr["Rudivarizururi"]
     out.append(f'<text x="10" y="117" font-family="PT Sans" font-size="44" fill="rgb(32,102,120)" '
                f'textLength="325" lengthAdjust="spacing">{word}</text>')
     out.append(image("Land.png", 600, 10))
@@ -66,6 +93,7 @@ def main():
                (12, 350, 350, "große|Terz", 1), (13, 350, 275, "Quarte", 0),
                (14, 350, 200, "Quinte", 0), (15, 350, 125, "Sexte", 0), (16, 350, 50, "Oktave", 0)]
     for nr, x, y, label, active in buttons:
+        label = tr[label]
         selected = nr == 12
         out.append(image("ButtonN.png", x, y, 200 if selected else None))
         c = (1, 1, 1) if active else (99, 99, 99)
@@ -90,7 +118,7 @@ def main():
     for k in range(37):
         out.append(rect(30 + 16 * k, 598, 1, 16, (1, 1, 1)))
     for name, x in [("Bass", 120), ("Tenor", 220), ("Alt", 320), ("Sopran", 420)]:
-        out.append(text(f"...{name}...", x, 590, 12, (1, 1, 1)))
+        out.append(text(f"...{tr[name]}...", x, 590, 12, (1, 1, 1)))
     names = ["c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "h"]
     for i in range(37):
         p = i % 12
@@ -98,8 +126,22 @@ def main():
             n = names[p]
             n = [n.upper(), n, n + "'", n + "''"][i // 12]
             out.append(text(n, 30 + 16 * i, 620, 12, (1, 1, 1)))
-    out += [image("Scala.png", 20, 600), image("Regler.png", 192 + 22, 585), "</svg>"]
+    out += [image("Scala.png", 20, 600), image("Regler.png", 192 + 22, 585)]
+    if "--callouts" in sys.argv[1:]:
+        for number, (x, y) in enumerate(CALLOUTS, start=1):
+            out.append(f'<circle cx="{x}" cy="{y}" r="11" fill="rgb(192,57,43)" stroke="white" '
+                       f'stroke-width="2"/>')
+            out.append(f'<text x="{x}" y="{y + 5}" font-family="Liberation Sans" font-size="14" '
+                       f'font-weight="bold" fill="white" text-anchor="middle">{number}</text>')
+    out.append("</svg>")
     print("\n".join(out))
+
+
+# Places of the numbered marks: title, quality bar, progress bars, deviation
+# scale, interval buttons, replay buttons, help button, voice-range strip,
+# note window, language flag.
+CALLOUTS = [(300, 24), (306, 150), (30, 196), (290, 300), (345, 46), (628, 103),
+            (628, 503), (636, 596), (636, 660), (586, 18)]
 
 
 if __name__ == "__main__":
