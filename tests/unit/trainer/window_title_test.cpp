@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/fakes.h"
 
 namespace tralindo {
@@ -32,7 +34,10 @@ TEST_P(WindowTitleTest, BannerSpacesAndNoticeFillTheWidth) {
 INSTANTIATE_TEST_SUITE_P(Widths, WindowTitleTest,
                          ::testing::Values(TitleCase{97, 97, 36}, TitleCase{61, 61, 0},
                                            TitleCase{61 + 68, 129, 68},
-                                           TitleCase{61 + 100, 129, 68}));
+                                           TitleCase{61 + 100, 129, 68}),
+                         [](const ::testing::TestParamInfo<TitleCase>& info) {
+                           return "width" + std::to_string(info.param.width);
+                         });
 
 TEST(WindowTitle, NoticeLineHasTwentyNineCharacters) {
   EXPECT_EQ(Text(kTitleNotice).size(), 29u);
