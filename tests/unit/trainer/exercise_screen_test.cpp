@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviationCase{466.0f / 16.0f, Target(9), 58.0f},
                       DeviationCase{415.0f / 16.0f, Target(9), -59.0f},
                       DeviationCase{12.75f, Target(0), -249.0f},
+                      // A product held in single precision would count 236.
+                      DeviationCase{1113.0f / 32.0f, Target(9), 235.0f},
                       // An exact match counts -1; less than a step either way counts 1.
                       DeviationCase{Target(4), Target(4), -1.0f},
                       DeviationCase{Target(4) * 1.0005f, Target(4), 1.0f},
@@ -181,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Frequencies, SungDeviationTest,
                                            SungCase{415.0f, 9, -59, 8},
                                            SungCase{51.0f, 0, -249, 8},
                                            SungCase{880.0f, 9, 1, 9},
+                                           SungCase{1113.0f, 9, 235, 1},
                                            // An octave fold either way keeps the deviation.
                                            SungCase{130.0f, 11, 52, 0},
                                            SungCase{50.0f, 7, 999, -1},
