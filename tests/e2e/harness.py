@@ -46,6 +46,10 @@ FAILURE_RED = (255, 155, 155)
 LISTENING_WHITE = (255, 255, 255)
 DRIVER_PANEL = (255, 255, 155)
 
+# Interval class of 0 to 12 semitones: the lesson matrix's column (and, for
+# the lower tones of a lesson, its row).
+INTERVAL_CLASS = [0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 6, 6, 7]
+
 NOTE_NAMES = ["c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "h"]
 
 
@@ -487,8 +491,29 @@ class Recorder:
         return out
 
     def wait_until(self, t):
-        while time.monotonic() < t + 0.1:
+        """Waits until the chunks recorded up to the time t have arrived."""
+        while time.monotonic() < t + 0.15:
             time.sleep(0.05)
+
+    def first_note(self, t_from, t_to, threshold=100.0, length=0.25):
+        """The first note that starts between two times: (its time, its
+        fundamental in Hz), or None when nothing starts there. The slice
+        must begin in silence or in a fading sound."""
+        self.wait_until(t_to)
+        samples = self.samples_between(t_from, t_to)
+        onsets = [p for p in note_onsets(samples) if rms(samples[p:p + 2205]) > threshold]
+        if not onsets:
+            return None
+        onset = onsets[0]
+        start = onset + int(0.03 * RATE)
+        hz = estimate_pitch(samples[start:start + int(length * RATE)])
+        return t_from + onset / RATE, hz
+
+    def notes(self, t_from, t_to):
+        """[(time, MIDI note)] of the notes that start between two times."""
+        self.wait_until(t_to)
+        samples = self.samples_between(t_from, t_to)
+        return [(t_from + t, m) for t, m in note_sequence(samples)]
 
     def save(self, path, t_from=None, t_to=None):
         samples = self.samples_between(t_from or 0, t_to or time.monotonic())
@@ -575,6 +600,122 @@ def estimate_pitch(samples, low=50.0, high=1500.0):
     denom = a - 2 * b + c
     shift = 0.5 * (a - c) / denom if denom != 0 else 0.0
     return rate / (chosen + shift)
+
+
+def _fft(values):
+    """In-place iterative radix-2 FFT of a list of complex numbers."""
+    n = len(values)
+    j = 0
+    for i in range(1, n):
+        bit = n >> 1
+        while j & bit:
+            j ^= bit
+            bit >>= 1
+        j |= bit
+        if i < j:
+            values[i], values[j] = values[j], values[i]
+    size = 2
+    while size <= n:
+        half = size // 2
+        step = -2j * math.pi / size
+        twiddles = [complex(math.cos(step.imag * k), math.sin(step.imag * k)) for k in range(half)]
+        for start in range(0, n, size):
+            for k in range(half):
+                a = values[start + k]
+                b = values[start + k + half] * twiddles[k]
+                values[start + k] = a + b
+                values[start + k + half] = a - b
+        size *= 2
+    return values
+
+
+class Spectrum:
+    """Magnitude spectrum of a slice (Hann window, 22,050 Hz copy, zero
+    padded to 8,192 points: 2.7 Hz a bin)."""
+
+    SIZE = 8192
+
+    def __init__(self, samples):
+        x = [(samples[i] + samples[i + 1]) * 0.5 for i in range(0, len(samples) - 1, 2)]
+        x = x[:self.SIZE]
+        n = len(x)
+        self.rate = RATE / 2.0
+        values = [0j] * self.SIZE
+        for i, v in enumerate(x):
+            values[i] = complex(v * (0.5 - 0.5 * math.cos(2 * math.pi * i / max(1, n - 1))), 0)
+        self.magnitude = [abs(v) for v in _fft(values)[:self.SIZE // 2]]
+
+    def peak_near(self, hz, tolerance=0.015):
+        lo = max(1, int(hz * (1 - tolerance) * self.SIZE / self.rate))
+        hi = min(len(self.magnitude) - 1, int(math.ceil(hz * (1 + tolerance) * self.SIZE / self.rate)))
+        if hi < lo:
+            return 0.0
+        return max(self.magnitude[lo:hi + 1])
+
+    def note_strength(self, midi, harmonics=(1.0, 1.0, 0.5)):
+        f0 = 440.0 * 2.0 ** ((midi - 69) / 12.0)
+        return sum(w * self.peak_near(f0 * (k + 1)) for k, w in enumerate(harmonics)
+                   if f0 * (k + 1) < self.rate / 2)
+
+
+def note_onsets(samples, relative=0.1, refractory=0.15, low=1000.0, high=8000.0):
+    """Sample positions where new notes start: peaks of the spectral flux of
+    the logarithmic magnitudes between 1 and 8 kHz (23 ms frames every
+    10 ms). A struck piano string gives a burst of high partials, while the
+    beating of tones that still sound together stays in the low partials."""
+    size, hop = 1024, 441
+    window = [0.5 - 0.5 * math.cos(2 * math.pi * i / (size - 1)) for i in range(size)]
+    lo, hi = int(low * size / RATE), int(high * size / RATE)
+    previous = None
+    flux = []
+    for start in range(0, len(samples) - size, hop):
+        values = [complex(samples[start + i] * window[i], 0) for i in range(size)]
+        mags = [math.log1p(abs(v) / 100.0) for v in _fft(values)[lo:hi]]
+        flux.append(0.0 if previous is None else sum(m - p for m, p in zip(mags, previous) if m > p))
+        previous = mags
+    if not flux:
+        return []
+    top = max(flux)
+    onsets = []
+    for i in range(1, len(flux) - 1):
+        if top > 0 and flux[i] > relative * top and flux[i] >= flux[i - 1] and flux[i] >= flux[i + 1]:
+            pos = i * hop
+            if onsets and pos - onsets[-1] < refractory * RATE:
+                continue
+            onsets.append(pos)
+    return onsets
+
+
+def note_sequence(samples, **kwargs):
+    """[(seconds from the slice's start, MIDI note)] of the notes that start
+    in the slice; onsets where no note gains are left out."""
+    found = []
+    for pos in note_onsets(samples, **kwargs):
+        note = note_at_onset(samples, pos)
+        if note is not None:
+            found.append((pos / RATE, note))
+    return found
+
+
+def note_at_onset(samples, onset, length=0.17, candidates=range(28, 88), least_share=0.2):
+    """The note (MIDI number) that starts at the onset: the candidate whose
+    harmonics gain the most against the slice just before the onset; None
+    when no candidate gains at least `least_share` of the strongest note of
+    the slice after the onset (a fading sound is no new note)."""
+    n = int(length * RATE)
+    after = Spectrum(samples[onset + int(0.01 * RATE):onset + int(0.01 * RATE) + n])
+    before_start = max(0, onset - n)
+    before = Spectrum(samples[before_start:onset]) if onset - before_start > 2048 else None
+    best, best_gain, strongest = None, 0.0, 0.0
+    for midi in candidates:
+        strength = after.note_strength(midi)
+        strongest = max(strongest, strength)
+        gain = strength - (before.note_strength(midi) if before is not None else 0.0)
+        if gain > best_gain:
+            best, best_gain = midi, gain
+    if best is None or best_gain < least_share * strongest:
+        return None
+    return best
 
 
 # --------------------------------------------------------------------------
@@ -822,6 +963,14 @@ class Exercise:
             self.played = self.key_note + self.upper
             self.target_pitch_class = (self.key_note + self.lower) % 12
             self.other = self.played - self.interval
+
+    def lower_step(self):
+        """The exercise's row of the lesson matrix."""
+        return INTERVAL_CLASS[self.lower]
+
+    def interval_class(self):
+        """The exercise's column of the lesson matrix."""
+        return INTERVAL_CLASS[self.interval]
 
     def played_frequency(self, octave_offset=12):
         return note_index_frequency(self.played + octave_offset)

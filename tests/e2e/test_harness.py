@@ -19,6 +19,24 @@ def _tone(hz, seconds, level=0.5):
                              for i in range(n)))
 
 
+def _piano_like(midis, gap=0.2, seconds=1.5, lead=0.3, level=0.25,
+                harmonics=(1.0, 0.7, 0.5, 0.3, 0.2), decay=0.5):
+    """Tones with a sharp attack and decaying harmonics, `gap` seconds apart
+    and overlapping, like a figure played on the piano."""
+    n = int((lead + gap * len(midis) + seconds) * h.RATE)
+    out = [0.0] * n
+    total = sum(harmonics)
+    for k, midi in enumerate(midis):
+        f = 440.0 * 2 ** ((midi - 69) / 12.0)
+        first = int((lead + gap * k) * h.RATE)
+        for i in range(int(seconds * h.RATE)):
+            t = i / h.RATE
+            env = min(1.0, t / 0.004) * math.exp(-t / decay)
+            out[first + i] += level * 32767 * env * sum(
+                a * math.sin(2 * math.pi * f * (j + 1) * t) for j, a in enumerate(harmonics)) / total
+    return array.array("h", (int(max(-32768, min(32767, v))) for v in out))
+
+
 def microphone(hx):
     """What the feeder sings arrives at the microphone source, at the pitch
     sung and paced in real time."""
@@ -86,6 +104,19 @@ def speaker(hx):
     midi = h.frequency_to_midi(f)
     h.log("played %.1f Hz, recorded %.1f Hz (%s)" % (tone_hz, f, h.midi_name(midi)))
     h.check(round(midi) == h.SAMPLE0_MIDI + 16, "recorded %s instead of e3" % h.midi_name(midi))
+    # A figure of overlapping tones is heard note by note.
+    figure = [48, 50, 52, 53, 55, 52, 48]
+    with open(path, "wb") as f:
+        f.write(_piano_like(figure).tobytes())
+    before = time.monotonic()
+    subprocess.run(["pacat", "--raw", "--format=s16le", "--rate=44100", "--channels=1", path],
+                   env=env, timeout=20, check=True)
+    time.sleep(0.3)
+    heard = h.note_sequence(rec.samples_between(before, time.monotonic()))
+    h.log("figure heard as", [(round(t, 2), h.midi_name(m)) for t, m in heard])
+    h.check([m for _, m in heard] == figure, "the figure %r was heard as %r" % (figure, heard))
+    gaps = [b[0] - a[0] for a, b in zip(heard, heard[1:])]
+    h.check(all(0.15 < g < 0.25 for g in gaps), "the figure's tones were heard %r apart" % gaps)
     # The estimate must not be fooled into an octave error by harmonics.
     voice = array.array("h")
     h.Voice(130.81, harmonics=(0.6, 1.0, 0.8, 0.5)).fill(voice, 8192)
