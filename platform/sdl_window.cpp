@@ -140,6 +140,7 @@ void SdlWindow::PresentFrame(int32_t /*sync*/) {
                         canvas_.Width() * static_cast<int>(sizeof(uint32_t)));
       uploaded_ = true;
       uploadedGeneration_ = canvas_.Generation();
+      ++uploads_;
       needsRepaint_ = true;
     }
     if (needsRepaint_) {

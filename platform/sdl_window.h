@@ -66,6 +66,10 @@ class SdlWindow : public Display, public Input {
   bool CloseRequested() override;
 
   bool IsOpen() const { return window_ != nullptr; }
+  // The SDL window (null before OpenGraphics), for its caption and size.
+  SDL_Window* NativeWindow() const { return window_; }
+  // How many times the canvas was copied to the window so far.
+  int64_t Uploads() const { return uploads_; }
 
  private:
   // Handles every pending event; true when there was at least one.
@@ -83,6 +87,7 @@ class SdlWindow : public Display, public Input {
   SDL_Texture* texture_ = nullptr;
   bool uploaded_ = false;          // the texture holds some generation
   uint64_t uploadedGeneration_ = 0;
+  int64_t uploads_ = 0;
   bool needsRepaint_ = true;
   int32_t hertz_ = 60;
   double nextFrameMs_ = 0;         // due time of the next frame, SDL ticks
