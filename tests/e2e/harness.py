@@ -363,6 +363,19 @@ class Clipped:
         self.phase = phase % (2 * math.pi)
 
 
+class Constant:
+    """A microphone stuck at one value (a rail, for a saturated input)."""
+
+    def __init__(self, value):
+        self.value = int(value)
+
+    def describe(self):
+        return "constant %d" % self.value
+
+    def fill(self, out, count):
+        out.extend([self.value] * count)
+
+
 class Feeder:
     """Writes the microphone signal into the pipe source's FIFO in real time.
 
@@ -986,6 +999,35 @@ class Exercise:
                    NOTE_NAMES[self.target_pitch_class], self.interval))
 
 
+class Result:
+    def __init__(self, exercise, delta, line, before, after):
+        self.exercise = exercise
+        self.delta = delta
+        self.line = line
+        self.before = before
+        self.after = after
+        self.seconds = line.time - exercise.lines[-1].time
+
+    def __repr__(self):
+        return "Result(%+d after %.1f s)" % (self.delta, self.seconds)
+
+
+def wait_for_result(trainer, exercise, timeout=40):
+    """Waits for the lesson matrix that the exercise's result prints and
+    returns how the exercise's cell changed (+1 a success, -1 a failure,
+    0 a failure on a cell at the floor of -2)."""
+    start = exercise.lines[-1].index
+    before = matrices(trainer, 0)
+    before = [m for i, m in before if i < exercise.start.index]
+    check(before, "no lesson matrix was printed before the exercise")
+    last_row = trainer.wait_for_line(r"^9: ", timeout, start)
+    after = [m for i, m in matrices(trainer, start) if i <= last_row.index]
+    check(after, "the result's lesson matrix did not parse")
+    row, column = exercise.lower_step(), exercise.interval_class()
+    delta = after[0][row][column] - before[-1][row][column]
+    return Result(exercise, delta, last_row, before[-1], after[0])
+
+
 def matrices(trainer, start=0):
     """Every complete matrix printed from line `start` on, with the index of
     its last row line: [(index, rows)]."""
@@ -1224,7 +1266,7 @@ class Harness:
 
     # Tear-down ---------------------------------------------------------------------
 
-    def close(self, keep):
+    def stop_processes(self):
         for t in self.trainers:
             t.stop()
         if self.recorder:
@@ -1237,6 +1279,8 @@ class Harness:
             self.x.stop()
         for p in self.extra:
             p.stop()
+
+    def finish(self, keep):
         for i, t in enumerate(self.trainers):
             with open(os.path.join(self.artifacts, "trainer%d.stdout.txt" % i), "w") as f:
                 f.write(t.stdout_text())
@@ -1278,7 +1322,6 @@ def main(cases):
     try:
         cases[args.case](harness)
         failed = False
-        log("PASS", args.case)
     except BaseException as e:  # noqa: B902 - the case's every failure is reported
         log("FAIL", args.case, "-", e)
         traceback.print_exc()
@@ -1291,5 +1334,17 @@ def main(cases):
     finally:
         signal.alarm(0)
         signal.signal(signal.SIGTERM, signal.SIG_IGN)
-        harness.close(keep=failed or args.keep)
+        harness.stop_processes()
+    # A sanitizer build reports memory errors and undefined behaviour on
+    # standard error; such a report fails the case even when it passed.
+    for t in harness.trainers:
+        report = [l.text for l in t.errors if "AddressSanitizer" in l.text
+                  or "runtime error:" in l.text or "LeakSanitizer" in l.text]
+        if report:
+            failed = True
+            log("FAIL", args.case, "- sanitizer report:", report[:3])
+            print(t.stderr_text()[-6000:])
+    if not failed:
+        log("PASS", args.case)
+    harness.finish(keep=failed or args.keep)
     sys.exit(1 if failed else 0)

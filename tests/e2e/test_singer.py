@@ -1,0 +1,107 @@
+"""A virtual singer: the case reads each exercise the trainer announces,
+works out the tone to sing and sings it (or not) into the microphone."""
+
+import time
+
+import harness as h
+from test_sound import check_first_tone
+
+
+def sing_target(hx, exercise, semitones=0, cents=0.0, octaves=0):
+    hz = exercise.target_frequency(cents=cents + 100.0 * semitones + 1200.0 * octaves)
+    hx.feeder.sing(h.Voice(hz, seed=exercise.start.index))
+
+
+def lesson_grows(hx):
+    """Singing each exercise's target makes it succeed within seconds (its
+    cell of the lesson matrix rises by one), and enough successes grow the
+    lesson by one scale step: the matrix is reset with one row more."""
+    hx.start_all()
+    trainer = hx.start_trainer()
+    pos = 0
+    grown = None
+    for count in range(1, 16):
+        exercise = trainer.wait_for_exercise(40, pos)
+        h.check(exercise.tone_count == 2 and exercise.max_interval == 0,
+                "%r: unexpected lesson (MaxTon %d, max-inter %d)"
+                % (exercise, exercise.tone_count, exercise.max_interval))
+        h.check(exercise.interval == 0, "%r: the start lesson holds primes only" % exercise)
+        sing_target(hx, exercise)
+        result = h.wait_for_result(trainer, exercise, 30)
+        hx.feeder.silence()
+        h.log("exercise %d: %r" % (count, result))
+        h.check(result.delta == 1, "%r: singing the target gave %r, not a success"
+                % (exercise, result))
+        h.check(result.seconds < 12, "%r: the success took %.1f s, not well below the 25 s "
+                "deadline" % (exercise, result.seconds))
+        check_first_tone(hx, exercise)
+        # A growth resets the lesson right after the result.
+        following = trainer.wait_for_line(r"^(-{37}| lektions reset)$", 15, result.line.index)
+        if following.text == " lektions reset":
+            grown = following
+            break
+        pos = following.index
+    h.check(grown is not None, "the lesson did not grow after 15 successes")
+    reset = [m for i, m in h.matrices(trainer, result.line.index + 1) if i < grown.index]
+    h.check(reset, "no matrix was printed by the reset")
+    rows = reset[-1]
+    h.log("matrix after the growth:", rows[:5])
+    for r in range(4):
+        h.check(rows[r] == [-1] + [9] * 9, "row %d after the growth is %r" % (r, rows[r]))
+    for r in range(4, 10):
+        h.check(rows[r] == [9] * 10, "row %d after the growth is %r" % (r, rows[r]))
+    trainer.wait_for_line(r"^Summe: 12$", 5, grown.index)
+    trainer.wait_for_line(r"^Noch zu machen: 12$", 5, grown.index)
+    after = trainer.wait_for_exercise(20, grown.index)
+    h.check(after.tone_count == 3, "the exercise after the growth reads MaxTon %d" % after.tone_count)
+
+
+def semitone_off(hx):
+    """Singing a semitone above the target all through the exercise makes it
+    fail by its deadline: the cell falls and the scale figure is queued."""
+    hx.start_all(recorder=False)
+    trainer = hx.start_trainer()
+    exercise = trainer.wait_for_exercise(30)
+    sing_target(hx, exercise, semitones=1)
+    result = h.wait_for_result(trainer, exercise, 40)
+    hx.feeder.silence()
+    h.log(repr(result))
+    h.check(result.delta == -1, "%r: singing a semitone off gave %r" % (exercise, result))
+    h.check(result.seconds > 24.5, "the exercise ended after %.1f s, before its deadline"
+            % result.seconds)
+    trainer.wait_for_line(r"^0 0$", 5, result.line.index)
+
+
+def noise_and_clipping(hx):
+    """A loud noise burst, a tone clipped at the rails and a microphone stuck
+    at either rail neither end the program nor count as a success."""
+    hx.start_all(recorder=False)
+    trainer = hx.start_trainer()
+    exercise = trainer.wait_for_exercise(30)
+    off = exercise.target_frequency(cents=600.0)  # a tritone from the target
+    for sig, seconds in ((h.Silence(), 1.0), (h.NoiseBurst(), 1.0), (h.Silence(), 1.0),
+                         (h.Clipped(off), 2.5), (h.Constant(32767), 1.5),
+                         (h.Constant(-32768), 1.5), (h.NoiseBurst(level=1.0, seed=3), 0.5)):
+        hx.feeder.sing(sig)
+        time.sleep(seconds)
+        h.check(trainer.running(), "the trainer ended during %s" % sig.describe())
+    hx.feeder.silence()
+    result = h.wait_for_result(trainer, exercise, 40)
+    h.log(repr(result))
+    h.check(result.delta == -1, "%r: noise and clipping gave %r, not a failure" % (exercise, result))
+    h.check(result.seconds > 24.5, "the exercise ended after %.1f s, before its deadline"
+            % result.seconds)
+    # The program goes on with the next exercise.
+    nxt = trainer.wait_for_exercise(15, result.line.index)
+    h.check(trainer.running(), "the trainer ended")
+    h.log("next exercise %r" % nxt)
+
+
+CASES = {
+    "singer_lesson_grows": lesson_grows,
+    "singer_semitone_off": semitone_off,
+    "singer_noise_and_clipping": noise_and_clipping,
+}
+
+if __name__ == "__main__":
+    h.main(CASES)
