@@ -18,11 +18,42 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kThreshold = 100000.0f;
 
-// Twiddle factors are taken from the recurrence this many at a time, so the
+// Twiddle factors are taken from the recurrence a block at a time, so the
 // butterflies of consecutive twiddles can run side by side over contiguous
 // elements. The order of the butterflies within a stage does not matter: each
-// touches its own pair of elements once.
-constexpr int32_t kLanes = 8;
+// touches its own pair of elements once. Stages with few groups take wider
+// blocks, so their widely spaced groups are read a whole cache line at once.
+constexpr int32_t kLanes = 16;
+constexpr int32_t kWideLanes = 64;
+
+inline uint32_t ReverseBits(uint32_t x, int32_t bits) {
+  x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+  x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+  x = ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
+  x = ((x >> 8) & 0x00FF00FFu) | ((x & 0x00FF00FFu) << 8);
+  x = (x >> 16) | (x << 16);
+  return bits == 0 ? 0 : x >> (32 - bits);
+}
+
+// The swaps of the bit-reversal sorting (each entry with the one at its
+// bit-reversed index), done in tiles of 8 x 8 so that both sides of the
+// swaps stay in the cache; one array at a time for the same reason.
+void BitReverseTiled(float* a, int32_t m) {
+  constexpr int32_t kTileBits = 3;
+  const int32_t mid = m - 2 * kTileBits;
+  for (uint32_t y = 0; y < (1u << mid); ++y) {
+    const uint32_t ry = ReverseBits(y, mid);
+    for (uint32_t x = 0; x < (1u << kTileBits); ++x) {
+      const uint32_t rx = ReverseBits(x, kTileBits);
+      for (uint32_t z = 0; z < (1u << kTileBits); ++z) {
+        const uint32_t rz = ReverseBits(z, kTileBits);
+        const uint32_t i = (x << (m - kTileBits)) | (y << kTileBits) | z;
+        const uint32_t j = (rz << (m - kTileBits)) | (ry << kTileBits) | rx;
+        if (i < j) std::swap(a[i], a[j]);
+      }
+    }
+  }
+}
 
 // One butterfly on the pair (i, i + le2) with the twiddle (wr, wi). The
 // products of two floats are exact in double; every stored value is rounded
@@ -47,18 +78,23 @@ int32_t Fft(int32_t n, float* re, float* im) {
   const int32_t m = static_cast<int32_t>(std::log(static_cast<double>(n)) / std::log(2.0));
 
   // Bit-reversal sorting.
-  int32_t j = nd2;
-  for (int32_t i = 1; i <= n - 2; ++i) {
-    if (i < j) {
-      std::swap(re[i], re[j]);
-      std::swap(im[i], im[j]);
+  if (m >= 6) {
+    BitReverseTiled(re, m);
+    BitReverseTiled(im, m);
+  } else {
+    int32_t j = nd2;
+    for (int32_t i = 1; i <= n - 2; ++i) {
+      if (i < j) {
+        std::swap(re[i], re[j]);
+        std::swap(im[i], im[j]);
+      }
+      int32_t k = nd2;
+      while (k <= j) {
+        j -= k;
+        k /= 2;
+      }
+      j += k;
     }
-    int32_t k = nd2;
-    while (k <= j) {
-      j -= k;
-      k /= 2;
-    }
-    j += k;
   }
 
   for (int32_t l = 1; l <= m; ++l) {
@@ -72,10 +108,11 @@ int32_t Fft(int32_t n, float* re, float* im) {
     float ur = 1.0f;
     float ui = 0.0f;
 
-    const int32_t lanes = le2 < kLanes ? le2 : kLanes;
+    int32_t lanes = le2 < kLanes ? le2 : kLanes;
+    if (le2 >= kWideLanes && n / le <= 32) lanes = kWideLanes;
     for (int32_t jj0 = 0; jj0 < le2; jj0 += lanes) {
-      double wr[kLanes];
-      double wi[kLanes];
+      double wr[kWideLanes];
+      double wi[kWideLanes];
       for (int32_t b = 0; b < lanes; ++b) {
         wr[b] = ur;
         wi[b] = ui;
@@ -85,8 +122,16 @@ int32_t Fft(int32_t n, float* re, float* im) {
         ui = static_cast<float>(oldR * si + oldI * static_cast<double>(sr));
       }
       for (int32_t base = jj0; base <= nm1; base += le) {
-        for (int32_t b = 0; b < lanes; ++b) {
-          Butterfly(re, im, base + b, base + b + le2, wr[b], wi[b]);
+        // Fixed block widths let the compiler run the butterflies side by side.
+        if (lanes == kLanes) {
+          for (int32_t b = 0; b < kLanes; ++b)
+            Butterfly(re, im, base + b, base + b + le2, wr[b], wi[b]);
+        } else if (lanes == kWideLanes) {
+          for (int32_t b = 0; b < kWideLanes; ++b)
+            Butterfly(re, im, base + b, base + b + le2, wr[b], wi[b]);
+        } else {
+          for (int32_t b = 0; b < lanes; ++b)
+            Butterfly(re, im, base + b, base + b + le2, wr[b], wi[b]);
         }
       }
     }

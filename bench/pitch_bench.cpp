@@ -1,0 +1,109 @@
+// Time of one capture and analysis of a full window (CaptureAudio with
+// AnalyseSpectrum), next to FFTW's single-precision transform of the same size
+// measured in the same run.
+#include <fftw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "pitch/capture.h"
+#include "pitch/spectrum.h"
+#include "tests/support/fakes.h"
+#include "trainer/program_state.h"
+
+namespace {
+
+using tralindo::AlDevice;
+
+// A capture device that always has the same 8,820 frames of a sung tone
+// waiting (about 200 ms), copied out in one block.
+class BenchCaptureDevice : public tralindo::testing::FakeOpenAl {
+ public:
+  std::vector<int16_t> frames;
+  void alcGetIntegerv(AlDevice, int32_t, int32_t, int32_t* data) override {
+    *data = static_cast<int32_t>(frames.size());
+  }
+  void alcCaptureSamples(AlDevice, void* buffer, int32_t count) override {
+    std::memcpy(buffer, frames.data(), static_cast<size_t>(count) * sizeof(int16_t));
+  }
+};
+
+double MedianMs(int runs, const std::function<void()>& work) {
+  std::vector<double> times;
+  times.reserve(static_cast<size_t>(runs));
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const auto end = std::chrono::steady_clock::now();
+    times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+  }
+  std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+  return times[static_cast<size_t>(runs / 2)];
+}
+
+}  // namespace
+
+int main() {
+  constexpr int kRuns = 200;
+  constexpr int32_t kN = tralindo::DetectionState::FftSize;
+
+  tralindo::testing::FakePlatform fake;
+  BenchCaptureDevice device;
+  tralindo::Platform platform{fake.canvas, fake.display, fake.input,  fake.clock,   fake.console,
+                              fake.random, fake.os,      fake.audio, device,       fake.streams};
+  tralindo::ProgramState state;
+  tralindo::AllocateStartupTables(state);
+  tralindo::AllocateAnalysisTables(state);
+  tralindo::OpenCaptureDevice(state, platform);
+  // A voice-like tone: a fundamental, two weaker harmonics and a little noise.
+  for (int32_t t = 0; t < 8820; ++t) {
+    const double x = 2.0 * 3.14159265358979 * 220.0 * t / 44100.0;
+    const double v = 3000.0 * std::sin(x) + 1200.0 * std::sin(2 * x) + 500.0 * std::sin(3 * x) +
+                     ((t * 7919) % 201 - 100);
+    device.frames.push_back(static_cast<int16_t>(std::lround(v)));
+  }
+  // Fill the window, so every measured analysis runs on a full one.
+  for (int i = 0; i < 8; ++i) tralindo::CaptureAudio(state, platform);
+
+  const double captureMs = MedianMs(kRuns, [&] { tralindo::CaptureAudio(state, platform); });
+  std::vector<float> re(kN), im(kN);
+  const double fftMs = MedianMs(kRuns, [&] {
+    std::copy_n(state.detection.SampleWindow.begin(), kN, re.begin());
+    std::fill(im.begin(), im.end(), 0.0f);
+    tralindo::Fft(kN, re.data(), im.data());
+  });
+
+  fftwf_complex* in = fftwf_alloc_complex(kN);
+  fftwf_complex* out = fftwf_alloc_complex(kN);
+  float* realIn = fftwf_alloc_real(kN);
+  fftwf_plan complexPlan = fftwf_plan_dft_1d(kN, in, out, FFTW_FORWARD, FFTW_MEASURE);
+  fftwf_plan realPlan = fftwf_plan_dft_r2c_1d(kN, realIn, out, FFTW_MEASURE);
+  for (int32_t i = 0; i < kN; ++i) {
+    in[i][0] = state.detection.SampleWindow[static_cast<size_t>(i)];
+    in[i][1] = 0.0f;
+    realIn[i] = in[i][0];
+  }
+  const double fftwComplexMs = MedianMs(kRuns, [&] { fftwf_execute(complexPlan); });
+  const double fftwRealMs = MedianMs(kRuns, [&] { fftwf_execute(realPlan); });
+
+  std::printf("detected frequency (newest history entry): %.0f Hz\n",
+              static_cast<double>(state.detection.FrequencyHistory[100]));
+  std::printf("CaptureAudio + AnalyseSpectrum, full window: %8.4f ms (median of %d)\n", captureMs, kRuns);
+  std::printf("  of which Fft alone (copy included):         %8.4f ms\n", fftMs);
+  std::printf("FFTW complex 32768-point transform:           %8.4f ms\n", fftwComplexMs);
+  std::printf("FFTW real-input 32768-point transform:        %8.4f ms\n", fftwRealMs);
+  std::printf("ratio analysis / FFTW complex:                %8.2f\n", captureMs / fftwComplexMs);
+  std::printf("ratio analysis / FFTW real-input:             %8.2f\n", captureMs / fftwRealMs);
+
+  fftwf_destroy_plan(complexPlan);
+  fftwf_destroy_plan(realPlan);
+  fftwf_free(in);
+  fftwf_free(out);
+  fftwf_free(realIn);
+  return 0;
+}
