@@ -54,8 +54,8 @@ int main() {
 
   tralindo::testing::FakePlatform fake;
   BenchCaptureDevice device;
-  tralindo::Platform platform{fake.canvas, fake.display, fake.input,  fake.clock,   fake.console,
-                              fake.random, fake.os,      fake.audio, device,       fake.streams};
+  tralindo::Platform platform{fake.canvas, fake.display, fake.input, fake.clock, fake.console,
+                              fake.random, fake.os,      fake.audio, device,     fake.streams};
   tralindo::ProgramState state;
   tralindo::AllocateStartupTables(state);
   tralindo::AllocateAnalysisTables(state);
@@ -93,7 +93,8 @@ int main() {
 
   std::printf("detected frequency (newest history entry): %.0f Hz\n",
               static_cast<double>(state.detection.FrequencyHistory[100]));
-  std::printf("CaptureAudio + AnalyseSpectrum, full window: %8.4f ms (median of %d)\n", captureMs, kRuns);
+  std::printf("CaptureAudio + AnalyseSpectrum, full window: %8.4f ms (median of %d)\n", captureMs,
+              kRuns);
   std::printf("  of which Fft alone (copy included):         %8.4f ms\n", fftMs);
   std::printf("FFTW complex 32768-point transform:           %8.4f ms\n", fftwComplexMs);
   std::printf("FFTW real-input 32768-point transform:        %8.4f ms\n", fftwRealMs);

@@ -24,7 +24,8 @@ Text HandleText(AlDevice device) {
 }  // namespace
 
 int32_t OpenCaptureDevice(ProgramState& state, Platform& platform) {
-  state.audio.CaptureDevice = platform.al.alcCaptureOpenDevice(nullptr, 44100, kAlFormatMono16, 441000);
+  state.audio.CaptureDevice =
+      platform.al.alcCaptureOpenDevice(nullptr, 44100, kAlFormatMono16, 441000);
   return state.audio.CaptureDevice != nullptr ? 1 : 0;
 }
 
@@ -68,7 +69,8 @@ int32_t CaptureAudio(ProgramState& state, Platform& platform) {
 int32_t ReportCaptureState(ProgramState& state, Platform& platform) {
   platform.console.PrintLine(u"bericht-zeiger: " + HandleText(state.audio.CaptureDevice) + u" 786");
   QueryCapturedCount(state, platform);
-  platform.console.PrintLine(u"berichte einen buffer mit " + StringFromInt(state.audio.CapturedCount));
+  platform.console.PrintLine(u"berichte einen buffer mit " +
+                             StringFromInt(state.audio.CapturedCount));
   return 0;
 }
 
@@ -76,7 +78,8 @@ int32_t ResetDetection(ProgramState& state, Platform& platform) {
   ReportCaptureState(state, platform);
   platform.console.PrintLine(u"zeiger: " + HandleText(state.audio.CaptureDevice) + u" 786");
   QueryCapturedCount(state, platform);
-  platform.console.PrintLine(u"l\u00f6sche einen buffer mit " + StringFromInt(state.audio.CapturedCount));
+  platform.console.PrintLine(u"l\u00f6sche einen buffer mit " +
+                             StringFromInt(state.audio.CapturedCount));
 
   DetectionState& detection = state.detection;
   for (int32_t& tally : detection.PitchClassTallies) tally = 0;

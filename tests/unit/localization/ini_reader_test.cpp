@@ -23,7 +23,9 @@ std::vector<uint8_t> Utf16WithMark(const Text& text) {
   return bytes;
 }
 // Without a mark each byte is one character.
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 // A table registered as an embedded block and read through "incbin::table".
 struct ReaderFixture {
@@ -64,24 +66,23 @@ TEST_P(ReadIniValueTest, FindsTheFirstEntryOfTheFirstSection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ReadIniValueTest,
-    ::testing::Values(
-        ReadCase{"Found", u"Deutsch", u"10", u"Hilfe"},
-        ReadCase{"FoundInLaterSection", u"Swedish", u"71", u"Zozizodivor"},
-        ReadCase{"NonAsciiValue", u"Czech", u"10", u"N\u00e1pov\u011bda"},
-        ReadCase{"LowerCaseSection", u"swedish", u"71", u""},
-        ReadCase{"KeyWithBlank", u"Swedish", u" 71", u""},
-        ReadCase{"KeyWithLeadingZero", u"Swedish", u"071", u""},
-        ReadCase{"FurtherEqualsBelongToTheValue", u"Deutsch", u"72", u"a=b=c"},
-        ReadCase{"BlanksKept", u"Deutsch", u"73", u"  blanks kept "},
-        ReadCase{"EmptyValue", u"Deutsch", u"74", u""},
-        ReadCase{"KeyOfAnotherSection", u"Deutsch", u"75", u""},
-        ReadCase{"OnlyTheFirstHeaderOpens", u"Deutsch", u"76", u""},
-        ReadCase{"LinesBeforeAnySection", u"Nothing", u"10", u""},
-        ReadCase{"FirstDuplicateKeyWins", u"Swedish", u"71", u"Zozizodivor"},
-        ReadCase{"EntryBeforeABracketLine", u"Swedish", u"77", u"before"},
-        ReadCase{"BracketInsideEndsTheSection", u"Swedish", u"79", u""},
-        ReadCase{"LastLineWithoutLineEnd", u"Czech", u"10", u"N\u00e1pov\u011bda"},
-        ReadCase{"MissingSection", u"Polish", u"10", u""}),
+    ::testing::Values(ReadCase{"Found", u"Deutsch", u"10", u"Hilfe"},
+                      ReadCase{"FoundInLaterSection", u"Swedish", u"71", u"Zozizodivor"},
+                      ReadCase{"NonAsciiValue", u"Czech", u"10", u"N\u00e1pov\u011bda"},
+                      ReadCase{"LowerCaseSection", u"swedish", u"71", u""},
+                      ReadCase{"KeyWithBlank", u"Swedish", u" 71", u""},
+                      ReadCase{"KeyWithLeadingZero", u"Swedish", u"071", u""},
+                      ReadCase{"FurtherEqualsBelongToTheValue", u"Deutsch", u"72", u"a=b=c"},
+                      ReadCase{"BlanksKept", u"Deutsch", u"73", u"  blanks kept "},
+                      ReadCase{"EmptyValue", u"Deutsch", u"74", u""},
+                      ReadCase{"KeyOfAnotherSection", u"Deutsch", u"75", u""},
+                      ReadCase{"OnlyTheFirstHeaderOpens", u"Deutsch", u"76", u""},
+                      ReadCase{"LinesBeforeAnySection", u"Nothing", u"10", u""},
+                      ReadCase{"FirstDuplicateKeyWins", u"Swedish", u"71", u"Zozizodivor"},
+                      ReadCase{"EntryBeforeABracketLine", u"Swedish", u"77", u"before"},
+                      ReadCase{"BracketInsideEndsTheSection", u"Swedish", u"79", u""},
+                      ReadCase{"LastLineWithoutLineEnd", u"Czech", u"10", u"N\u00e1pov\u011bda"},
+                      ReadCase{"MissingSection", u"Polish", u"10", u""}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
 TEST(ReadIniValue, LoadsOncePrintingEveryLine) {
@@ -118,15 +119,14 @@ TEST_P(LineEndTest, LinesEndAtCrAndStartAfterLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LineEndTest,
-    ::testing::Values(
-        LineEndCase{"CrLf", "a\r\nb\r\nc", {"a", "b", "c"}},
-        // Without CR a line runs on to the end rule: here the end of the text.
-        LineEndCase{"LfOnly", "a\nb\nc", {"a\nb\nc", "b\nc", "c"}},
-        // Without LF there is one line, ending at its first CR.
-        LineEndCase{"CrOnly", "a\rb\rc", {"a"}},
-        LineEndCase{"EndsWithLineEnd", "a\r\nb\r\n", {"a", "b", ""}},
-        LineEndCase{"Empty", "", {""}},
-        LineEndCase{"CrLaterThanLf", "ab\ncd\r\nef", {"ab\ncd", "cd", "ef"}}),
+    ::testing::Values(LineEndCase{"CrLf", "a\r\nb\r\nc", {"a", "b", "c"}},
+                      // Without CR a line runs on to the end rule: here the end of the text.
+                      LineEndCase{"LfOnly", "a\nb\nc", {"a\nb\nc", "b\nc", "c"}},
+                      // Without LF there is one line, ending at its first CR.
+                      LineEndCase{"CrOnly", "a\rb\rc", {"a"}},
+                      LineEndCase{"EndsWithLineEnd", "a\r\nb\r\n", {"a", "b", ""}},
+                      LineEndCase{"Empty", "", {""}},
+                      LineEndCase{"CrLaterThanLf", "ab\ncd\r\nef", {"ab\ncd", "cd", "ef"}}),
     [](const ::testing::TestParamInfo<LineEndCase>& info) { return info.param.name; });
 
 TEST(ReadIniValue, ReadsUtf16WithMarkAndPlainBytesAlike) {
@@ -167,12 +167,12 @@ TEST_P(EndRuleTest, LongLastLine) {
   EXPECT_EQ(last.find('x'), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, EndRuleTest,
-    ::testing::Values(EndRuleCase{1, 12000, 9998}, EndRuleCase{9990, 12000, 9},
-                      EndRuleCase{9990, 9995, 6}, EndRuleCase{9998, 12000, 1},
-                      EndRuleCase{9999, 12000, 0}, EndRuleCase{10000, 12000, 2001},
-                      EndRuleCase{12301, 12308, 8}));
+INSTANTIATE_TEST_SUITE_P(Positions, EndRuleTest,
+                         ::testing::Values(EndRuleCase{1, 12000, 9998}, EndRuleCase{9990, 12000, 9},
+                                           EndRuleCase{9990, 9995, 6}, EndRuleCase{9998, 12000, 1},
+                                           EndRuleCase{9999, 12000, 0},
+                                           EndRuleCase{10000, 12000, 2001},
+                                           EndRuleCase{12301, 12308, 8}));
 
 TEST(ReadIniValue, EscapeStopsTheLoadingAndIsUsedUp) {
   ReaderFixture f(Bytes("[S]\r\n1=a\r\n2=b\r\n3=c"));

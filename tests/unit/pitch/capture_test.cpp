@@ -29,7 +29,8 @@ struct CaptureFixture {
   float Window(int32_t i) const { return state.detection.SampleWindow[static_cast<size_t>(i)]; }
   // Frames numbered from `first` upward, so a test can tell which entered.
   void Queue(int32_t count, int32_t first = 0) {
-    for (int32_t i = 0; i < count; ++i) fake.al.pending.push_back(static_cast<int16_t>((first + i) % 30000));
+    for (int32_t i = 0; i < count; ++i)
+      fake.al.pending.push_back(static_cast<int16_t>((first + i) % 30000));
   }
 };
 
@@ -52,8 +53,8 @@ TEST(OpenCaptureDevice, ReportsADeviceThatDoesNotOpen) {
 
 TEST(CaptureAudio, FramesEnterAsUnsignedValues) {
   CaptureFixture f;
-  const int16_t frames[8] = {0x0000, 0x7FFF, static_cast<int16_t>(0x8000), static_cast<int16_t>(0xFFFF),
-                             1, 2, 3, 4};
+  const int16_t frames[8] = {
+      0x0000, 0x7FFF, static_cast<int16_t>(0x8000), static_cast<int16_t>(0xFFFF), 1, 2, 3, 4};
   for (int16_t v : frames) f.fake.al.pending.push_back(v);
   CaptureAudio(f.state, f.fake.platform);
   EXPECT_EQ(f.state.detection.NewSamples, 4);
@@ -66,9 +67,9 @@ TEST(CaptureAudio, FramesEnterAsUnsignedValues) {
 
 struct DrainCase {
   std::string name;
-  int32_t waiting;                 // frames waiting at the first query
-  std::vector<int32_t> arriving;   // frames that arrive before the 2nd, 3rd, ... query
-  std::vector<int32_t> reads;      // frames asked for by each read
+  int32_t waiting;                // frames waiting at the first query
+  std::vector<int32_t> arriving;  // frames that arrive before the 2nd, 3rd, ... query
+  std::vector<int32_t> reads;     // frames asked for by each read
   int32_t newSamples;
 };
 
@@ -108,8 +109,7 @@ TEST_P(DrainTest, ReadsAtMostThirtyThousandAndKeepsTheFirstHalf) {
 INSTANTIATE_TEST_SUITE_P(
     Counts, DrainTest,
     ::testing::Values(
-        DrainCase{"Nothing", 0, {}, {0}, 0},
-        DrainCase{"OneFrame", 1, {}, {1}, 0},
+        DrainCase{"Nothing", 0, {}, {0}, 0}, DrainCase{"OneFrame", 1, {}, {1}, 0},
         DrainCase{"OddRead", 8821, {}, {8821}, 4410},
         DrainCase{"ExactlyThirtyThousand", 30000, {}, {30000}, 15000},
         DrainCase{"ThirtyThousandAndOne", 30001, {}, {30000, 1}, 0},
@@ -122,12 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CaptureAudio, OneReadAfterAResetFillsTheEndOfTheWindow) {
   CaptureFixture f;
-  std::fill(f.state.detection.SampleWindow.begin(), f.state.detection.SampleWindow.begin() + kN, 5.0f);
+  std::fill(f.state.detection.SampleWindow.begin(), f.state.detection.SampleWindow.begin() + kN,
+            5.0f);
   ResetDetection(f.state, f.fake.platform);
   f.Queue(8820);
   CaptureAudio(f.state, f.fake.platform);
   for (int32_t i = 0; i <= 28357; ++i) ASSERT_EQ(f.Window(i), 0.0f) << i;
-  for (int32_t i = 28358; i <= 32767; ++i) ASSERT_EQ(f.Window(i), static_cast<float>(i - 28358 + 32768)) << i;
+  for (int32_t i = 28358; i <= 32767; ++i)
+    ASSERT_EQ(f.Window(i), static_cast<float>(i - 28358 + 32768)) << i;
   EXPECT_EQ(f.Window(kN), 0.0f);
 }
 
@@ -161,8 +163,8 @@ TEST(CaptureAudio, AnalysesTheWindowAfterEveryCapture) {
   // consecutive reads join up without a jump.
   auto queueTone = [&f] {
     for (int32_t t = 0; t < 8820; ++t) {
-      f.fake.al.pending.push_back(
-          static_cast<int16_t>(std::lround(1000.0 * std::sin(6.283185307179586 * 440.0 * t / 44100.0))));
+      f.fake.al.pending.push_back(static_cast<int16_t>(
+          std::lround(1000.0 * std::sin(6.283185307179586 * 440.0 * t / 44100.0))));
     }
   };
   f.state.detection.FrequencyHistory[100] = 33.0f;
@@ -215,8 +217,8 @@ TEST(ReportCaptureState, WritesTheHandleAndTheWaitingCount) {
   f.Queue(5);
   ReportCaptureState(f.state, f.fake.platform);
   const std::string handle = std::to_string(reinterpret_cast<intptr_t>(f.fake.al.capture()));
-  EXPECT_EQ(f.fake.console.lines,
-            (std::vector<std::string>{"bericht-zeiger: " + handle + " 786", "berichte einen buffer mit 5"}));
+  EXPECT_EQ(f.fake.console.lines, (std::vector<std::string>{"bericht-zeiger: " + handle + " 786",
+                                                            "berichte einen buffer mit 5"}));
   EXPECT_EQ(f.state.audio.CapturedCount, 5);
 }
 

@@ -37,14 +37,16 @@ Generator Constant(float value) {
 // sample values as the microphone delivers them.
 Generator SampledSine(double hertz, double amplitude) {
   return [=](int32_t t) {
-    return static_cast<float>(std::lround(32768.0 + amplitude * std::sin(kTwoPi * hertz * t / 44100.0)));
+    return static_cast<float>(
+        std::lround(32768.0 + amplitude * std::sin(kTwoPi * hertz * t / 44100.0)));
   };
 }
 // A cosine at the centre of a bin around 32,768, not rounded.
 Generator BinCentre(int32_t bin, double amplitude) {
   return [=](int32_t t) {
     const int64_t phase = (static_cast<int64_t>(bin) * t) % kN;
-    return static_cast<float>(32768.0 + amplitude * std::cos(kTwoPi * static_cast<double>(phase) / kN));
+    return static_cast<float>(32768.0 +
+                              amplitude * std::cos(kTwoPi * static_cast<double>(phase) / kN));
   };
 }
 
@@ -55,8 +57,8 @@ void FillWindow(DetectionState& d, const Generator& g) {
 struct SpectrumCase {
   std::string name;
   Generator window;
-  float history;        // expected newest history entry
-  int32_t peakBin;      // expected peak bin
+  float history;         // expected newest history entry
+  int32_t peakBin;       // expected peak bin
   double peakMagnitude;  // expected peak magnitude
   double tolerance;      // allowed deviation of the peak magnitude (0: exact)
 };
@@ -104,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                      1.6384e7 * 5e-4},
         // An impulse at entry 0 puts exactly its height into every bin: all
         // bins tie, the lowest wins, and exactly 100,000 does not pass.
-        SpectrumCase{"ImpulseAtThreshold",
-                     [](int32_t t) { return t == 0 ? 100000.0f : 0.0f; }, 0.0f, 1, 100000.0, 0.0},
-        SpectrumCase{"ImpulseAboveThreshold",
-                     [](int32_t t) { return t == 0 ? 100001.0f : 0.0f; }, 1.0f, 1, 100001.0, 0.0},
+        SpectrumCase{"ImpulseAtThreshold", [](int32_t t) { return t == 0 ? 100000.0f : 0.0f; },
+                     0.0f, 1, 100000.0, 0.0},
+        SpectrumCase{"ImpulseAboveThreshold", [](int32_t t) { return t == 0 ? 100001.0f : 0.0f; },
+                     1.0f, 1, 100001.0, 0.0},
         // Two impulses half a window apart: every even bin holds exactly
         // 120,000 and every odd bin 0; the lowest even bin wins the tie.
         SpectrumCase{"TieAmongEvenBins",
@@ -262,7 +264,8 @@ TEST_P(FftSizeTest, MatchesTheDirectTransform) {
       xi -= x[static_cast<size_t>(t)] * s[phase];
     }
     if (k != 0) sumSquares += xr * xr + xi * xi;
-    worst = std::max(worst, std::hypot(re[static_cast<size_t>(k)] - xr, im[static_cast<size_t>(k)] - xi));
+    worst = std::max(worst,
+                     std::hypot(re[static_cast<size_t>(k)] - xr, im[static_cast<size_t>(k)] - xi));
   }
   // The typical magnitude of a bin other than 0 (which holds the offset).
   // The twiddle factors are carried by a single-precision recurrence (the
