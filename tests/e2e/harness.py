@@ -69,6 +69,23 @@ def log(*parts):
 _T0 = time.monotonic()
 
 
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+
+
+def asset_path(name):
+    """The file of assets/ (packed into the archive) with this name, matched
+    without regard to case as the archive matches entry names."""
+    for entry in os.listdir(ASSETS):
+        if entry.lower() == name.lower():
+            return os.path.join(ASSETS, entry)
+    raise CaseFailure("assets/ holds no %s" % name)
+
+
+def same_file(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        return fa.read() == fb.read()
+
+
 # --------------------------------------------------------------------------
 # Notes and frequencies
 
@@ -1070,6 +1087,8 @@ class Harness:
         self.recorder = None
         self.trainers = []
         self.extra = []
+        self.watchers = []
+        self._stop_watch = threading.Event()
         self.shot_count = 0
         self.base_env = dict(os.environ)
         for name_ in ("DISPLAY", "PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "ALSOFT_DRIVERS",
@@ -1137,11 +1156,14 @@ class Harness:
         xdg_open = os.path.join(bin_dir, "xdg-open")
         with open(xdg_open, "w") as f:
             f.write("#!/bin/sh\n"
-                    "# Records what the trainer hands to the desktop.\n"
+                    "# Records what the trainer hands to the desktop: a copy of\n"
+                    "# the file first, then (atomically) the argument.\n"
+                    "r=%s\n"
                     "n=$(date +%%s%%N)\n"
-                    "printf '%%s\\n' \"$1\" > \"%s/open-$n.arg\"\n"
-                    "cp -- \"$1\" \"%s/open-$n.file\" 2>/dev/null\n"
-                    "exit 0\n" % (record, record))
+                    "cp -- \"$1\" \"$r/tmp-$n\" 2>/dev/null && mv \"$r/tmp-$n\" \"$r/open-$n.file\"\n"
+                    "printf '%%s\\n' \"$1\" > \"$r/tmp-$n.arg\"\n"
+                    "mv \"$r/tmp-$n.arg\" \"$r/open-$n.arg\"\n"
+                    "exit 0\n" % record)
         pkexec = os.path.join(bin_dir, "pkexec")
         with open(pkexec, "w") as f:
             f.write("#!/bin/sh\n"
@@ -1152,6 +1174,33 @@ class Harness:
         os.chmod(pkexec, 0o755)
         self.base_env["PATH"] = bin_dir + os.pathsep + self.base_env.get("PATH", "/usr/bin:/bin")
         return record
+
+    def opened_documents(self):
+        """What the fake xdg-open received so far: [(path argument, copy of
+        the file or None)], oldest first."""
+        record = os.path.join(self.workdir, "desktop-record")
+        found = []
+        for name in sorted(os.listdir(record)) if os.path.isdir(record) else []:
+            if name.endswith(".arg"):
+                with open(os.path.join(record, name)) as f:
+                    arg = f.read().rstrip("\n")
+                copy = os.path.join(record, name[:-4] + ".file")
+                found.append((arg, copy if os.path.exists(copy) else None))
+        return found
+
+    def wait_for_document(self, count_before, timeout=10):
+        """Waits until the desktop was handed one more document than
+        `count_before`; returns (path argument, copy of the file)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            docs = self.opened_documents()
+            if len(docs) > count_before:
+                arg, copy = docs[count_before]
+                check(copy is not None, "the desktop was handed %r, which could not be read" % arg)
+                return arg, copy
+            check(time.monotonic() < deadline, "no document was handed to the desktop within %d s"
+                  % timeout)
+            time.sleep(0.1)
 
     # The trainer ----------------------------------------------------------------
 
@@ -1186,16 +1235,38 @@ class Harness:
             check(time.monotonic() < deadline, "no window named %r within %d s" % (name, timeout))
             time.sleep(0.1)
 
-    def top_level_windows(self):
+    def top_level_windows(self, sizes=False):
         """(id, title) of every window listed by xwininfo -root -tree that
-        has a name."""
+        has a name; with sizes, (id, title, width, height)."""
         out = run_tool(["xwininfo", "-root", "-tree"], self.env()).stdout.decode("utf-8", "replace")
         found = []
         for line in out.splitlines():
-            m = re.match(r'\s+(0x[0-9a-f]+) "(.*)":', line)
+            m = re.match(r'\s+(0x[0-9a-f]+) "(.*)":.*?\s(\d+)x(\d+)\+', line)
             if m:
-                found.append((int(m.group(1), 16), m.group(2)))
+                entry = (int(m.group(1), 16), m.group(2))
+                if sizes:
+                    entry += (int(m.group(3)), int(m.group(4)))
+                found.append(entry)
         return found
+
+    def watch_windows(self):
+        """Starts recording every named window that appears, until the case
+        ends: returns the set of (id, title, width, height) it fills."""
+        seen = set()
+
+        def run():
+            while not self._stop_watch.is_set():
+                try:
+                    seen.update(self.top_level_windows(sizes=True))
+                except Exception:
+                    pass
+                self._stop_watch.wait(0.1)
+
+        self._stop_watch = threading.Event()
+        thread = threading.Thread(target=run, daemon=True)
+        thread.start()
+        self.watchers.append(thread)
+        return seen
 
     def top_level_windows_named(self, part):
         return [w for w in self.top_level_windows() if part in w[1]]
@@ -1229,6 +1300,12 @@ class Harness:
             m = re.search(r'= "(.*)"$', out.strip())
         check(m, "window %d has no title: %r" % (window, out))
         return m.group(1).replace('\\"', '"').replace("\\\\", "\\")
+
+    def save_audio(self, label, samples):
+        """Keeps a recording with the case's screenshots (a WAV file)."""
+        path = os.path.join(self.artifacts, "%s.wav" % label)
+        write_wav(path, samples)
+        return path
 
     def screenshot(self, window, label):
         self.shot_count += 1
@@ -1267,6 +1344,9 @@ class Harness:
     # Tear-down ---------------------------------------------------------------------
 
     def stop_processes(self):
+        self._stop_watch.set()
+        for w in self.watchers:
+            w.join(5)
         for t in self.trainers:
             t.stop()
         if self.recorder:
