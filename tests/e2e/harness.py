@@ -409,6 +409,11 @@ class Feeder:
         self.stopping = threading.Event()
         self.samples_written = 0
         self.samples_dropped = 0
+        self.samples_delivered = 0
+        self.write_errors = 0
+        self.last_write_error = ""
+        self.late_restarts = 0
+        self.error = None
         self.changes = []  # (monotonic time, description)
         deadline = time.monotonic() + 10
         while True:
@@ -438,10 +443,24 @@ class Feeder:
         self.sing(Silence())
 
     def _run(self):
+        try:
+            self._feed()
+        except BaseException as e:  # noqa: B902 - reported by stats()
+            self.error = "%s: %s" % (type(e).__name__, e)
+            log("microphone feeder failed:", self.error)
+
+    def _feed(self):
         start = time.monotonic()
         pending = b""
         while not self.stopping.is_set():
-            due = int((time.monotonic() - start + self.LEAD) * RATE)
+            now = time.monotonic()
+            due = int((now - start + self.LEAD) * RATE)
+            if self.samples_written + RATE < due:
+                # The feeder was held up for over a second: real time went
+                # on without it; start again from now.
+                self.late_restarts += 1
+                self.samples_dropped += due - self.samples_written
+                self.samples_written = due
             while self.samples_written < due:
                 out = array.array("h")
                 with self.lock:
@@ -457,11 +476,22 @@ class Feeder:
                 try:
                     n = os.write(self.fd, pending)
                     pending = pending[n:]
+                    self.samples_delivered += n // 2
                 except BlockingIOError:
                     pass
-                except OSError:
+                except OSError as e:
+                    self.write_errors += 1
+                    self.last_write_error = str(e)
                     pending = b""
             self.stopping.wait(0.005)
+
+    def stats(self):
+        return ("feeder: %.1f s generated, %.1f s delivered, %.1f s dropped, %d write errors %s, "
+                "%d restarts after a hold-up, %s" % (
+                    self.samples_written / RATE, self.samples_delivered / RATE,
+                    self.samples_dropped / RATE, self.write_errors, self.last_write_error,
+                    self.late_restarts, "running" if self.thread.is_alive() else
+                    "ended (%s)" % self.error))
 
     def stop(self):
         self.stopping.set()
@@ -1405,6 +1435,8 @@ def main(cases):
     except BaseException as e:  # noqa: B902 - the case's every failure is reported
         log("FAIL", args.case, "-", e)
         traceback.print_exc()
+        if harness.feeder:
+            print(harness.feeder.stats())
         for i, t in enumerate(harness.trainers):
             text = t.stdout_text().splitlines()
             print("---- trainer %d stdout (last 60 of %d lines) ----" % (i, len(text)))
