@@ -31,6 +31,15 @@ class StartupTest : public ::testing::Test {
     return -2;  // Main does not return
   }
 
+  // Presses Escape once the window shows its first frame: a press during
+  // start-up would be taken by the loading of the translation table.
+  void PressEscapeAfterStartUp(int presses) {
+    fake.display.onPresent = [this, presses] {
+      if (!pressed_) fake.input.keyHits[key::kEscape] = presses;
+      pressed_ = true;
+    };
+  }
+
   bool Called(const std::string& call) const {
     return std::find(fake.al.calls.begin(), fake.al.calls.end(), call) != fake.al.calls.end();
   }
@@ -38,6 +47,7 @@ class StartupTest : public ::testing::Test {
   testing::FakePlatform fake;
   ProgramState state;
   std::string error;
+  bool pressed_ = false;
 };
 
 TEST_F(StartupTest, WithoutAPlaybackDeviceItEndsBeforeCaptureAndWindow) {
@@ -67,7 +77,7 @@ TEST_F(StartupTest, WithoutTheAudioLibraryItTakesTheInstallerPathAndOpensNothing
 }
 
 TEST_F(StartupTest, EscapeEndsTheProgramAfterTheExerciseAndClosesTheDevicesInOrder) {
-  fake.input.keyHits[key::kEscape] = 3;
+  PressEscapeAfterStartUp(3);
   EXPECT_EQ(RunMain(), 0);
   EXPECT_TRUE(fake.display.opened);
   EXPECT_EQ(fake.display.width, 660);
@@ -84,12 +94,14 @@ TEST_F(StartupTest, EscapeEndsTheProgramAfterTheExerciseAndClosesTheDevicesInOrd
   EXPECT_EQ(fake.al.calls[2], "alcCaptureStart");
   const std::vector<std::string> tail(fake.al.calls.end() - 3, fake.al.calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"alcCaptureStop", "alcCaptureCloseDevice", "alcCloseDevice"}));
-  // Several Escape presses act as one, and the close request was never asked for.
-  EXPECT_EQ(std::count(fake.input.keyQueries.begin(), fake.input.keyQueries.end(), key::kEscape), 1);
+  // Several presses act as one: the program ends after the first exercise.
+  EXPECT_EQ(std::count(fake.console.lines.begin(), fake.console.lines.end(),
+                       std::string(37, '-')),
+            1);
 }
 
 TEST_F(StartupTest, TheProgramStartsInGermanWithTheFirstValues) {
-  fake.input.keyHits[key::kEscape] = 1;
+  PressEscapeAfterStartUp(1);
   RunMain();
   const auto& table = state.localization.LanguageTable;
   ASSERT_EQ(table.size(), 20u);
@@ -106,6 +118,16 @@ TEST_F(StartupTest, TheProgramStartsInGermanWithTheFirstValues) {
   EXPECT_EQ(state.detection.SampleWindow.size(), 63000u);
   EXPECT_EQ(state.detection.FrequencyHistory.size(), 101u);
   EXPECT_EQ(state.audio.CaptureSample->frames, 88200);
+}
+
+TEST_F(StartupTest, AnEscapePressDuringStartUpIsTakenByTheTableLoading) {
+  fake.input.keyHits[key::kEscape] = 1;
+  // The table stops loading at the press; the program runs on until the
+  // window is asked to close.
+  fake.display.onPresent = [this] { fake.input.closeRequests = 1; };
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_TRUE(fake.display.opened);
+  EXPECT_TRUE(fake.input.keyHits.empty());
 }
 
 TEST_F(StartupTest, ACloseRequestEndsTheMainLoop) {
