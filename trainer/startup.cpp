@@ -14,8 +14,6 @@
 
 namespace tralindo {
 
-namespace {
-
 void FillLanguageTable(ProgramState& state) {
   auto& table = state.localization.LanguageTable;
   table[0] = u"Deutsch";
@@ -27,6 +25,8 @@ void FillLanguageTable(ProgramState& state) {
   table[6] = u"Czech";
   table[7] = u"Czech";
 }
+
+namespace {
 
 void LoadFonts(ProgramState& state, Platform& platform) {
   auto& res = state.resources;

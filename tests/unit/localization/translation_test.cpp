@@ -8,6 +8,7 @@
 #include "platform/embedded_archive.h"
 #include "support/fakes.h"
 #include "trainer/program_state.h"
+#include "trainer/startup.h"
 
 namespace tralindo {
 namespace {
@@ -21,15 +22,7 @@ struct TranslationFixture {
   TranslationFixture() {
     fake.streams.RegisterIncbin(u"RB5.ZIP", EmbeddedArchiveData(), EmbeddedArchiveSize());
     AllocateStartupTables(state);
-    auto& table = state.localization.LanguageTable;
-    table[0] = u"Deutsch";
-    table[1] = u"Deutsch";
-    table[2] = u"English";
-    table[3] = u"English";
-    table[4] = u"Swedish";
-    table[5] = u"English";
-    table[6] = u"Czech";
-    table[7] = u"Czech";
+    FillLanguageTable(state);
     state.resources.DataPath = u"ZIP::Incbin::RB5.ZIP//";
   }
   Text T(const Text& text) { return Translate(state, fake.platform, text); }
