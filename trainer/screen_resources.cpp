@@ -13,14 +13,14 @@ namespace {
 
 constexpr int32_t kButtonSlots = 20;
 
-struct ButtonSpec {
+struct ButtonLayout {
   int32_t nr;
   int32_t x;
   int32_t y;
   const char16_t* label;
 };
 
-constexpr ButtonSpec kButtonSpecs[] = {
+constexpr ButtonLayout kButtonLayouts[] = {
     {1, 500, 500, u"Hilfe"},   {2, 500, 100, u"Anspielen"},   {4, 500, 200, u"Vorspielen"},
     {10, 350, 500, u"Prime"},  {11, 350, 425, u"Sekunde"},    {12, 350, 350, u"kleine|Terz"},
     {13, 350, 275, u"Quarte"}, {14, 350, 200, u"Quinte"},     {15, 350, 125, u"Sexte"},
@@ -46,9 +46,9 @@ int32_t LoadScreenResources(ProgramState& state, Platform& platform) {
   }
 
   if (state.Buttons.size() < kButtonSlots) state.Buttons.resize(kButtonSlots);
-  for (const ButtonSpec& spec : kButtonSpecs) {
-    state.Buttons[spec.nr] =
-        KnopfType::Create(spec.nr, spec.x, spec.y, Translate(state, platform, spec.label), 0, 1);
+  for (const ButtonLayout& button : kButtonLayouts) {
+    state.Buttons[button.nr] =
+        KnopfType::Create(button.nr, button.x, button.y, Translate(state, platform, button.label), 0, 1);
   }
   return 0;
 }

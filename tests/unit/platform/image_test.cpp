@@ -18,7 +18,7 @@ namespace {
 
 // What a test PNG holds: its header fields, raw rows as libpng takes them,
 // and the optional palette and transparency chunks.
-struct PngSpec {
+struct PngLayout {
   int width = 1;
   int height = 1;
   int colourType = PNG_COLOR_TYPE_RGB;
@@ -38,7 +38,7 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void Flush(png_structp) {}
 
-std::vector<uint8_t> EncodePng(const PngSpec& spec) {
+std::vector<uint8_t> EncodePng(const PngLayout& layout) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -48,18 +48,18 @@ std::vector<uint8_t> EncodePng(const PngSpec& spec) {
     return {};
   }
   png_set_write_fn(png, &out, AppendBytes, Flush);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty())
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-  if (!spec.paletteAlpha.empty())
-    png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()),
+  if (!layout.palette.empty())
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+  if (!layout.paletteAlpha.empty())
+    png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()),
                  nullptr);
-  if (spec.hasColourKey) png_set_tRNS(png, info, nullptr, 0, &spec.colourKey);
+  if (layout.hasColourKey) png_set_tRNS(png, info, nullptr, 0, &layout.colourKey);
   png_write_info(png, info);
   std::vector<png_bytep> rows;
-  for (const auto& row : spec.rows) rows.push_back(const_cast<png_bytep>(row.data()));
+  for (const auto& row : layout.rows) rows.push_back(const_cast<png_bytep>(row.data()));
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -72,7 +72,7 @@ constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 
 struct DecodeCase {
   const char* name;
-  PngSpec spec;
+  PngLayout layout;
   std::vector<uint32_t> expected;  // row-major
 };
 
@@ -80,20 +80,20 @@ class DecodePngTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodePngTest, GivesStraightEightBitArgb) {
   const DecodeCase& c = GetParam();
-  const auto bytes = EncodePng(c.spec);
+  const auto bytes = EncodePng(c.layout);
   ASSERT_FALSE(bytes.empty());
   const auto image = DecodePng(bytes);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->Width(), c.spec.width);
-  EXPECT_EQ(image->Height(), c.spec.height);
+  EXPECT_EQ(image->Width(), c.layout.width);
+  EXPECT_EQ(image->Height(), c.layout.height);
   ASSERT_EQ(image->Pixels().size(), c.expected.size());
   for (size_t i = 0; i < c.expected.size(); ++i)
     EXPECT_EQ(image->Pixels()[i], c.expected[i]) << "pixel " << i << std::hex << " got 0x"
                                                  << image->Pixels()[i];
 }
 
-PngSpec Spec(int w, int h, int type, int depth, std::vector<std::vector<uint8_t>> rows) {
-  PngSpec s;
+PngLayout Spec(int w, int h, int type, int depth, std::vector<std::vector<uint8_t>> rows) {
+  PngLayout s;
   s.width = w;
   s.height = h;
   s.colourType = type;
@@ -102,15 +102,15 @@ PngSpec Spec(int w, int h, int type, int depth, std::vector<std::vector<uint8_t>
   return s;
 }
 
-PngSpec Palette4WithAlpha() {
-  PngSpec s = Spec(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {{0x01, 0x20}});  // indices 0, 1, 2
+PngLayout Palette4WithAlpha() {
+  PngLayout s = Spec(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {{0x01, 0x20}});  // indices 0, 1, 2
   s.palette = {{10, 20, 30}, {1, 2, 3}, {200, 100, 50}};
   s.paletteAlpha = {255, 99};  // index 2 has no entry: opaque
   return s;
 }
 
-PngSpec RgbWithColourKey() {
-  PngSpec s = Spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {{5, 6, 7, 8, 9, 10}});
+PngLayout RgbWithColourKey() {
+  PngLayout s = Spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {{5, 6, 7, 8, 9, 10}});
   s.hasColourKey = true;
   s.colourKey.red = 8;
   s.colourKey.green = 9;
@@ -118,8 +118,8 @@ PngSpec RgbWithColourKey() {
   return s;
 }
 
-PngSpec InterlacedRgba() {
-  PngSpec s;
+PngLayout InterlacedRgba() {
+  PngLayout s;
   s.width = 9;
   s.height = 9;
   s.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
