@@ -1190,7 +1190,12 @@ class Harness:
                     "# the file first, then (atomically) the argument.\n"
                     "r=%s\n"
                     "n=$(date +%%s%%N)\n"
-                    "cp -- \"$1\" \"$r/tmp-$n\" 2>/dev/null && mv \"$r/tmp-$n\" \"$r/open-$n.file\"\n"
+                    "for try in 1 2 3 4 5; do\n"
+                    "  if cp -- \"$1\" \"$r/tmp-$n\" 2>>\"$r/open-$n.err\"; then\n"
+                    "    mv \"$r/tmp-$n\" \"$r/open-$n.file\"; break\n"
+                    "  fi\n"
+                    "  ls -la \"$(dirname \"$1\")\" >>\"$r/open-$n.err\" 2>&1; sleep 0.1\n"
+                    "done\n"
                     "printf '%%s\\n' \"$1\" > \"$r/tmp-$n.arg\"\n"
                     "mv \"$r/tmp-$n.arg\" \"$r/open-$n.arg\"\n"
                     "exit 0\n" % record)
@@ -1226,7 +1231,14 @@ class Harness:
             docs = self.opened_documents()
             if len(docs) > count_before:
                 arg, copy = docs[count_before]
-                check(copy is not None, "the desktop was handed %r, which could not be read" % arg)
+                if copy is None:
+                    record = os.path.join(self.workdir, "desktop-record")
+                    notes = ""
+                    for name in sorted(os.listdir(record)):
+                        if name.endswith(".err"):
+                            with open(os.path.join(record, name)) as f:
+                                notes += f.read()
+                    check(False, "the desktop was handed %r, which could not be read: %s" % (arg, notes))
                 return arg, copy
             check(time.monotonic() < deadline, "no document was handed to the desktop within %d s"
                   % timeout)
