@@ -1216,7 +1216,9 @@ class Harness:
         record = os.path.join(self.workdir, "desktop-record")
         found = []
         for name in sorted(os.listdir(record)) if os.path.isdir(record) else []:
-            if name.endswith(".arg"):
+            # Only finished records: the recorder writes each argument under
+            # a temporary name first and renames it to open-N.arg.
+            if name.startswith("open-") and name.endswith(".arg"):
                 with open(os.path.join(record, name)) as f:
                     arg = f.read().rstrip("\n")
                 copy = os.path.join(record, name[:-4] + ".file")
