@@ -19,22 +19,15 @@
 #include "platform/image.h"
 #include "platform/stream_layer.h"
 #include "platform/text.h"
+#include "support/source_files.h"
 
 namespace tralindo {
 namespace {
 
 const Text kDataPath = u"ZIP::Incbin::RB5.ZIP//";
 
-std::filesystem::path SourceDir() {
-  if (const char* dir = std::getenv("TRALINDO_SOURCE_DIR"); dir != nullptr && *dir != '\0') {
-    return dir;
-  }
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-}
-
 std::vector<uint8_t> ReadAsset(const std::string& name) {
-  std::ifstream in(SourceDir() / "assets" / name, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return testing::ReadSourceFile(std::filesystem::path("assets") / name);
 }
 
 // A name as the program asks for it, and the file in assets/ it must find.

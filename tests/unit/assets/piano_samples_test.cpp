@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/vorbis_decoder.h"
+#include "support/source_files.h"
 
 namespace tralindo {
 namespace {
@@ -22,16 +23,8 @@ constexpr int kSamples = 37;
 constexpr double kLowestHz = 65.40639;  // the c two octaves below middle c
 constexpr int kRate = 22050;
 
-std::filesystem::path SourceDir() {
-  if (const char* dir = std::getenv("TRALINDO_SOURCE_DIR"); dir != nullptr && *dir != '\0') {
-    return dir;
-  }
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-}
-
 std::vector<uint8_t> ReadAsset(const std::string& name) {
-  std::ifstream in(SourceDir() / "assets" / name, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return testing::ReadSourceFile(std::filesystem::path("assets") / name);
 }
 
 std::vector<double> Mono(const DecodedSound& sound) {
@@ -97,7 +90,7 @@ class PianoSampleTest : public ::testing::TestWithParam<int> {};
 TEST_P(PianoSampleTest, DecodesToStereoAt22050HzOfAboutOneAndAHalfSeconds) {
   const int i = GetParam();
   const std::vector<uint8_t> bytes = ReadAsset("Piano" + std::to_string(i) + ".ogg");
-  ASSERT_FALSE(bytes.empty()) << "missing under " << SourceDir();
+  ASSERT_FALSE(bytes.empty()) << "missing under " << testing::SourceDir();
   const std::optional<DecodedSound> sound = DecodeOggVorbis(bytes);
   ASSERT_TRUE(sound.has_value()) << "not decodable as Ogg Vorbis";
   EXPECT_EQ(sound->channels, 2);

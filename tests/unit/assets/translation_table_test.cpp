@@ -11,20 +11,12 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "support/source_files.h"
 
 namespace {
 
-std::filesystem::path SourceDir() {
-  if (const char* dir = std::getenv("TRALINDO_SOURCE_DIR"); dir != nullptr && *dir != '\0') {
-    return dir;
-  }
-  // tests/unit/assets/<this file> -> the source tree's root.
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-}
-
 std::vector<uint8_t> ReadTable() {
-  std::ifstream in(SourceDir() / "assets" / "Translation.Ini", std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return tralindo::testing::ReadSourceFile("assets/Translation.Ini");
 }
 
 // The code units after the byte-order mark.
@@ -148,7 +140,7 @@ class TranslationTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bytes_ = ReadTable();
-    ASSERT_GE(bytes_.size(), 2u) << "assets/Translation.Ini missing or empty under " << SourceDir();
+    ASSERT_GE(bytes_.size(), 2u) << "assets/Translation.Ini missing or empty under " << tralindo::testing::SourceDir();
     lines_ = SplitLines(CodeUnitsAfterMark(bytes_));
   }
   std::vector<uint8_t> bytes_;
