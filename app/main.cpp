@@ -8,34 +8,19 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/canvas.h"
 #include "platform/embedded_archive.h"
-#include "platform/openal_audio_layer.h"
-#include "platform/openal_library.h"
-#include "platform/platform.h"
-#include "platform/posix_services.h"
+#include "platform/real_platform.h"
 #include "platform/runtime_error.h"
-#include "platform/sdl_window.h"
-#include "platform/stream_layer.h"
 #include "trainer/program_state.h"
 #include "trainer/startup.h"
 
 int main() {
   using namespace tralindo;
   try {
-    StreamLayer streams;
-    streams.RegisterIncbin(u"RB5.ZIP", EmbeddedArchiveData(), EmbeddedArchiveSize());
-    PosixOs os;
-    MonotonicClock clock;
-    StdoutConsole console;
-    StdRandom random;
-    OpenAlLibrary openal;  // loads the audio library now, at process start
-    Canvas canvas;
-    SdlWindow window(canvas, os);
-    OpenAlAudioLayer audio(openal, streams);
-    Platform platform{canvas, window, window, clock, console, random, os, audio, openal, streams};
+    // The audio library is loaded now, at process start.
+    auto real = std::make_unique<RealPlatform>(EmbeddedArchiveData(), EmbeddedArchiveSize());
     auto state = std::make_unique<ProgramState>();
-    Main(*state, platform);
+    Main(*state, real->platform);
   } catch (const RuntimeError& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", error.what());

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "pitch/capture.h"
+#include "pitch/detection_state.h"
 #include "pitch/spectrum.h"
-#include "tests/support/fakes.h"
-#include "trainer/program_state.h"
+#include "support/fakes.h"
 
 namespace {
 
@@ -52,14 +52,11 @@ int main() {
   constexpr int kRuns = 200;
   constexpr int32_t kN = tralindo::DetectionState::FftSize;
 
-  tralindo::testing::FakePlatform fake;
   BenchCaptureDevice device;
-  tralindo::Platform platform{fake.canvas, fake.display, fake.input, fake.clock, fake.console,
-                              fake.random, fake.os,      fake.audio, device,     fake.streams};
-  tralindo::ProgramState state;
-  tralindo::AllocateStartupTables(state);
-  tralindo::AllocateAnalysisTables(state);
-  tralindo::OpenCaptureDevice(state, platform);
+  tralindo::DetectionState detection;
+  tralindo::AllocateDetectionTables(detection);
+  tralindo::AllocateAnalysisBuffers(detection);
+  tralindo::OpenCaptureDevice(detection, device);
   // A voice-like tone: a fundamental, two weaker harmonics and a little noise.
   for (int32_t t = 0; t < 8820; ++t) {
     const double x = 2.0 * 3.14159265358979 * 220.0 * t / 44100.0;
@@ -68,12 +65,12 @@ int main() {
     device.frames.push_back(static_cast<int16_t>(std::lround(v)));
   }
   // Fill the window, so every measured analysis runs on a full one.
-  for (int i = 0; i < 8; ++i) tralindo::CaptureAudio(state, platform);
+  for (int i = 0; i < 8; ++i) tralindo::CaptureAudio(detection, device);
 
-  const double captureMs = MedianMs(kRuns, [&] { tralindo::CaptureAudio(state, platform); });
+  const double captureMs = MedianMs(kRuns, [&] { tralindo::CaptureAudio(detection, device); });
   std::vector<float> re(kN), im(kN);
   const double fftMs = MedianMs(kRuns, [&] {
-    std::copy_n(state.detection.SampleWindow.begin(), kN, re.begin());
+    std::copy_n(detection.SampleWindow.begin(), kN, re.begin());
     std::fill(im.begin(), im.end(), 0.0f);
     tralindo::Fft(kN, re.data(), im.data());
   });
@@ -84,7 +81,7 @@ int main() {
   fftwf_plan complexPlan = fftwf_plan_dft_1d(kN, in, out, FFTW_FORWARD, FFTW_MEASURE);
   fftwf_plan realPlan = fftwf_plan_dft_r2c_1d(kN, realIn, out, FFTW_MEASURE);
   for (int32_t i = 0; i < kN; ++i) {
-    in[i][0] = state.detection.SampleWindow[static_cast<size_t>(i)];
+    in[i][0] = detection.SampleWindow[static_cast<size_t>(i)];
     in[i][1] = 0.0f;
     realIn[i] = in[i][0];
   }
@@ -92,7 +89,7 @@ int main() {
   const double fftwRealMs = MedianMs(kRuns, [&] { fftwf_execute(realPlan); });
 
   std::printf("detected frequency (newest history entry): %.0f Hz\n",
-              static_cast<double>(state.detection.FrequencyHistory[100]));
+              static_cast<double>(detection.FrequencyHistory[100]));
   std::printf("CaptureAudio + AnalyseSpectrum, full window: %8.4f ms (median of %d)\n", captureMs,
               kRuns);
   std::printf("  of which Fft alone (copy included):         %8.4f ms\n", fftMs);

@@ -15,7 +15,7 @@
 
 #include "platform/embedded_archive.h"
 #include "platform/font.h"
-#include "tests/support/fakes.h"
+#include "support/fakes.h"
 #include "trainer/exercise_loop.h"
 #include "trainer/exercise_screen.h"
 #include "trainer/frequency_window.h"

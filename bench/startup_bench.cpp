@@ -11,14 +11,9 @@
 #include <memory>
 
 #include "pitch/capture.h"
-#include "platform/canvas.h"
 #include "platform/embedded_archive.h"
 #include "platform/font.h"
-#include "platform/openal_audio_layer.h"
-#include "platform/openal_library.h"
-#include "platform/platform.h"
-#include "platform/posix_services.h"
-#include "platform/sdl_window.h"
+#include "platform/real_platform.h"
 #include "trainer/exercise_loop.h"
 #include "trainer/exercise_screen.h"
 #include "trainer/note_tables.h"
@@ -61,17 +56,13 @@ int main() {
   using namespace tralindo;
   const double ageAtMain = ProcessAgeMs();
   const auto t0 = Steady::now();
-  StreamLayer streams;
-  streams.RegisterIncbin(u"RB5.ZIP", EmbeddedArchiveData(), EmbeddedArchiveSize());
-  PosixOs os;
-  MonotonicClock clock;
-  StdoutConsole console;
-  StdRandom random;
-  OpenAlLibrary openal;
-  Canvas canvas;
-  SdlWindow window(canvas, os);
-  OpenAlAudioLayer audio(openal, streams);
-  Platform platform{canvas, window, window, clock, console, random, os, audio, openal, streams};
+  auto real = std::make_unique<RealPlatform>(EmbeddedArchiveData(), EmbeddedArchiveSize());
+  StreamLayer& streams = real->streams;
+  OpenAlLibrary& openal = real->openal;
+  Canvas& canvas = real->canvas;
+  SdlWindow& window = real->window;
+  OpenAlAudioLayer& audio = real->audio;
+  Platform& platform = real->platform;
   auto state = std::make_unique<ProgramState>();
   AllocateStartupTables(*state);
   SetWindowTitleForEdition(platform, 97, 0);
@@ -84,7 +75,7 @@ int main() {
   }
   audio.EnableOpenALDrivers();
   state->audio.OutputDevice = openal.alcOpenDevice(nullptr);
-  const bool captured = OpenCaptureDevice(*state, platform) == 1;
+  const bool captured = OpenCaptureDevice(state->detection, openal) == 1;
   const auto tDevices = Steady::now();
 
   window.OpenGraphics(660, 760, 0, 60, 0);

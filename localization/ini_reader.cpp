@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
-#include "trainer/program_state.h"
+#include "localization/localization_services.h"
+#include "localization/localization_state.h"
 
 namespace tralindo {
 namespace {
@@ -13,9 +13,8 @@ constexpr int32_t kCacheLines = 10000;
 // text (counted from 1) would end it.
 constexpr size_t kEndRulePosition = 9999;
 
-void LoadCache(ProgramState& state, Platform& platform, const Text& file) {
-  LocalizationState& loc = state.localization;
-  const Text text = platform.streams.LoadWholeText(file);
+void LoadCache(LocalizationState& loc, const LocalizationServices& services, const Text& file) {
+  const Text text = services.streams.LoadWholeText(file);
   size_t start = 0;  // 0-based position of the current line's first character
   int32_t i = 0;
   for (;;) {
@@ -35,7 +34,7 @@ void LoadCache(ProgramState& state, Platform& platform, const Text& file) {
     }
     const Text line = start < text.size() && end > start ? text.substr(start, end - start) : Text();
     loc.IniLines[static_cast<size_t>(i)] = line;
-    platform.console.PrintLine(line);
+    services.console.PrintLine(line);
 
     const size_t lf = text.find(u'\n', start);
     if (lf == Text::npos) {
@@ -44,7 +43,7 @@ void LoadCache(ProgramState& state, Platform& platform, const Text& file) {
     }
     start = lf + 1;
     ++i;
-    if (platform.input.KeyHitCount(27) > 0) {
+    if (services.input.KeyHitCount(27) > 0) {
       loc.IniLineCount = i;
       return;
     }
@@ -57,13 +56,12 @@ void LoadCache(ProgramState& state, Platform& platform, const Text& file) {
 }
 }  // namespace
 
-Text ReadIniValue(ProgramState& state, Platform& platform, const Text& file, const Text& section,
-                  const Text& key) {
-  LocalizationState& loc = state.localization;
+Text ReadIniValue(LocalizationState& loc, const LocalizationServices& services, const Text& file,
+                  const Text& section, const Text& key) {
   if (loc.IniLines.empty()) loc.IniLines.assign(kCacheLines, Text());
   if (file != loc.IniFileName) {
     loc.IniFileName = file;
-    LoadCache(state, platform, file);
+    LoadCache(loc, services, file);
   }
   const Text header = u"[" + section + u"]";
   bool inSection = false;

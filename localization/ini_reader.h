@@ -4,11 +4,11 @@
 #include "platform/text.h"
 
 namespace tralindo {
-struct ProgramState;
-struct Platform;
+struct LocalizationState;
+struct LocalizationServices;
 
 // The value of the first entry `key` in the first section `section` of the
 // file, or the empty text.
-Text ReadIniValue(ProgramState& state, Platform& platform, const Text& file, const Text& section,
-                  const Text& key);
+Text ReadIniValue(LocalizationState& loc, const LocalizationServices& services, const Text& file,
+                  const Text& section, const Text& key);
 }  // namespace tralindo

@@ -1,23 +1,40 @@
 #include "localization/translation.h"
 
 #include "localization/ini_reader.h"
-#include "platform/platform.h"
-#include "trainer/program_state.h"
-#include "trainer/screen_resources.h"
+#include "localization/localization_services.h"
+#include "localization/localization_state.h"
 
 namespace tralindo {
 namespace {
 constexpr int32_t kHighestTableKey = 998;
 }  // namespace
 
-Text Translate(ProgramState& state, Platform& platform, const Text& text) {
-  if (text.empty()) return Text();
-  return LookupTranslation(state, platform, text);
+void AllocateTranslationTables(LocalizationState& loc) {
+  loc.TranslationByKey.assign(999, Text());
+  loc.SourceTextByKey.assign(999, Text());
+  loc.LanguageTable.assign(20, Text());
 }
 
-Text LookupTranslation(ProgramState& state, Platform& platform, const Text& text) {
-  LocalizationState& loc = state.localization;
-  const Text file = state.resources.DataPath + u"translation.ini";
+void FillLanguageTable(LocalizationState& loc) {
+  auto& table = loc.LanguageTable;
+  table[0] = u"Deutsch";
+  table[1] = u"Deutsch";
+  table[2] = u"English";
+  table[3] = u"English";
+  table[4] = u"Swedish";
+  table[5] = u"English";
+  table[6] = u"Czech";
+  table[7] = u"Czech";
+}
+
+Text Translate(LocalizationState& loc, const LocalizationServices& services, const Text& tableFile,
+               const Text& text) {
+  if (text.empty()) return Text();
+  return LookupTranslation(loc, services, tableFile, text);
+}
+
+Text LookupTranslation(LocalizationState& loc, const LocalizationServices& services,
+                       const Text& tableFile, const Text& text) {
 
   int32_t key = 0;
   for (int32_t k = 1; k <= loc.HighestKey; ++k) {
@@ -30,7 +47,7 @@ Text LookupTranslation(ProgramState& state, Platform& platform, const Text& text
   if (key == 0) {
     // The German section is searched key by key; the lowest match wins.
     for (int32_t k = 1; k <= kHighestTableKey; ++k) {
-      if (ReadIniValue(state, platform, file, u"Deutsch", StringFromInt(k)) == text) {
+      if (ReadIniValue(loc, services, tableFile, u"Deutsch", StringFromInt(k)) == text) {
         loc.SourceTextByKey[static_cast<size_t>(k)] = text;
         if (loc.HighestKey < k) loc.HighestKey = k;
         key = k;
@@ -44,17 +61,16 @@ Text LookupTranslation(ProgramState& state, Platform& platform, const Text& text
   const Text keyText = key == 0 ? text : StringFromInt(key);
   Text& entry = loc.TranslationByKey[static_cast<size_t>(key)];
   if (entry.empty()) {
-    platform.console.PrintLine(u"gefunden wird nicht !" + keyText + u"!");
-    entry = ReadIniValue(state, platform, file, loc.CurrentLanguage, keyText);
-    if (entry.empty()) entry = ReadIniValue(state, platform, file, u"English", keyText);
-    platform.console.PrintLine(u"ergebniss: " + entry);
+    services.console.PrintLine(u"gefunden wird nicht !" + keyText + u"!");
+    entry = ReadIniValue(loc, services, tableFile, loc.CurrentLanguage, keyText);
+    if (entry.empty()) entry = ReadIniValue(loc, services, tableFile, u"English", keyText);
+    services.console.PrintLine(u"ergebniss: " + entry);
   }
   return entry;
 }
 
-int32_t NextLanguage(ProgramState& state, Platform& platform) {
-  LocalizationState& loc = state.localization;
-  platform.console.PrintLine(u"lastsprach" + StringFromInt(loc.HighestKey));
+int32_t NextLanguage(LocalizationState& loc, Console& console) {
+  console.PrintLine(u"lastsprach" + StringFromInt(loc.HighestKey));
   for (int32_t k = 1; k <= kHighestTableKey; ++k) {
     loc.SourceTextByKey[static_cast<size_t>(k)].clear();
     loc.TranslationByKey[static_cast<size_t>(k)].clear();
@@ -66,12 +82,12 @@ int32_t NextLanguage(ProgramState& state, Platform& platform) {
   }
   loc.CurrentLanguage = loc.LanguageTable[static_cast<size_t>(loc.LanguageIndex)];
   loc.CurrentManual = loc.LanguageTable[static_cast<size_t>(loc.LanguageIndex + 1)];
-  ApplyLanguage(state, platform);
+  ApplyLanguage(loc);
   return 0;
 }
 
-int32_t ApplyLanguage(ProgramState& state, Platform& platform) {
-  LoadScreenResources(state, platform);
+int32_t ApplyLanguage(LocalizationState& loc) {
+  if (loc.OnLanguageChanged) loc.OnLanguageChanged();
   return 0;
 }
 }  // namespace tralindo

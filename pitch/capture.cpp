@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "pitch/detection_state.h"
 #include "pitch/spectrum.h"
-#include "platform/platform.h"
-#include "trainer/program_state.h"
+#include "platform/console.h"
+#include "platform/openal_api.h"
+#include "platform/text.h"
 
 namespace tralindo {
 namespace {
@@ -12,9 +14,8 @@ namespace {
 // pieces of this size.
 constexpr int32_t kDrainFrames = 30000;
 
-void QueryCapturedCount(ProgramState& state, Platform& platform) {
-  platform.al.alcGetIntegerv(state.audio.CaptureDevice, kAlcCaptureSamples, 4,
-                             &state.audio.CapturedCount);
+void QueryCapturedCount(DetectionState& detection, OpenAlApi& al) {
+  al.alcGetIntegerv(detection.CaptureDevice, kAlcCaptureSamples, 4, &detection.CapturedCount);
 }
 
 // The device handle as a signed decimal number.
@@ -23,37 +24,34 @@ Text HandleText(AlDevice device) {
 }
 }  // namespace
 
-int32_t OpenCaptureDevice(ProgramState& state, Platform& platform) {
-  state.audio.CaptureDevice =
-      platform.al.alcCaptureOpenDevice(nullptr, 44100, kAlFormatMono16, 441000);
-  return state.audio.CaptureDevice != nullptr ? 1 : 0;
+int32_t OpenCaptureDevice(DetectionState& detection, OpenAlApi& al) {
+  detection.CaptureDevice = al.alcCaptureOpenDevice(nullptr, 44100, kAlFormatMono16, 441000);
+  return detection.CaptureDevice != nullptr ? 1 : 0;
 }
 
-int32_t CaptureAudio(ProgramState& state, Platform& platform) {
-  AudioState& audio = state.audio;
-  DetectionState& detection = state.detection;
+int32_t CaptureAudio(DetectionState& detection, OpenAlApi& al) {
   constexpr int32_t n = DetectionState::FftSize;
 
-  QueryCapturedCount(state, platform);
-  if (audio.CapturedCount > kDrainFrames) {
+  QueryCapturedCount(detection, al);
+  if (detection.CapturedCount > kDrainFrames) {
     do {
-      audio.CapturedCount = kDrainFrames;
-      platform.al.alcCaptureSamples(audio.CaptureDevice, audio.DiscardSample->samples.data(),
-                                    kDrainFrames);
-      QueryCapturedCount(state, platform);
-    } while (audio.CapturedCount >= kDrainFrames);
+      detection.CapturedCount = kDrainFrames;
+      al.alcCaptureSamples(detection.CaptureDevice, detection.DiscardSample->samples.data(),
+                           kDrainFrames);
+      QueryCapturedCount(detection, al);
+    } while (detection.CapturedCount >= kDrainFrames);
   }
-  platform.al.alcCaptureSamples(audio.CaptureDevice, audio.CaptureSample->samples.data(),
-                                audio.CapturedCount);
+  al.alcCaptureSamples(detection.CaptureDevice, detection.CaptureSample->samples.data(),
+                       detection.CapturedCount);
 
   // Only the first half of the read enters the window.
-  const int32_t added = audio.CapturedCount / 2;
+  const int32_t added = detection.CapturedCount / 2;
   detection.NewSamples = added;
 
   float* window = detection.SampleWindow.data();
   for (int32_t i = 0; i <= n; ++i) window[i] = window[i + added];
 
-  const uint8_t* frames = audio.CaptureSample->samples.data();
+  const uint8_t* frames = detection.CaptureSample->samples.data();
   float* out = window + (n - added);
   for (int32_t i = 0; i < added; ++i) {
     const int32_t u = frames[2 * i] | (frames[2 * i + 1] << 8);
@@ -66,22 +64,19 @@ int32_t CaptureAudio(ProgramState& state, Platform& platform) {
   return 0;
 }
 
-int32_t ReportCaptureState(ProgramState& state, Platform& platform) {
-  platform.console.PrintLine(u"bericht-zeiger: " + HandleText(state.audio.CaptureDevice) + u" 786");
-  QueryCapturedCount(state, platform);
-  platform.console.PrintLine(u"berichte einen buffer mit " +
-                             StringFromInt(state.audio.CapturedCount));
+int32_t ReportCaptureState(DetectionState& detection, OpenAlApi& al, Console& console) {
+  console.PrintLine(u"bericht-zeiger: " + HandleText(detection.CaptureDevice) + u" 786");
+  QueryCapturedCount(detection, al);
+  console.PrintLine(u"berichte einen buffer mit " + StringFromInt(detection.CapturedCount));
   return 0;
 }
 
-int32_t ResetDetection(ProgramState& state, Platform& platform) {
-  ReportCaptureState(state, platform);
-  platform.console.PrintLine(u"zeiger: " + HandleText(state.audio.CaptureDevice) + u" 786");
-  QueryCapturedCount(state, platform);
-  platform.console.PrintLine(u"l\u00f6sche einen buffer mit " +
-                             StringFromInt(state.audio.CapturedCount));
+int32_t ResetDetection(DetectionState& detection, OpenAlApi& al, Console& console) {
+  ReportCaptureState(detection, al, console);
+  console.PrintLine(u"zeiger: " + HandleText(detection.CaptureDevice) + u" 786");
+  QueryCapturedCount(detection, al);
+  console.PrintLine(u"l\u00f6sche einen buffer mit " + StringFromInt(detection.CapturedCount));
 
-  DetectionState& detection = state.detection;
   for (int32_t& tally : detection.PitchClassTallies) tally = 0;
   for (int32_t i = 0; i <= 33000; ++i) detection.SampleWindow[static_cast<size_t>(i)] = 0.0f;
   for (int32_t& entry : detection.DeviationTrail) entry = 999;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "trainer/program_state.h"
+#include "pitch/detection_state.h"
 
 // Products and sums are rounded one operation at a time: a fused multiply-add
 // would round the twiddle update differently and move the spectrum.

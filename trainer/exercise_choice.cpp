@@ -154,7 +154,7 @@ int32_t NextExercise(ProgramState& state, Platform& platform) {
   }
   ex.PreviousTarget = ex.TargetPitchClass;
 
-  ResetDetection(state, platform);
+  ResetDetection(state.detection, platform.al, platform.console);
   RunExercise(state, platform);
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "trainer/exercise_loop.h"
 
-#include "localization/translation.h"
+#include "trainer/language.h"
 #include "pitch/capture.h"
 #include "platform/platform.h"
 #include "trainer/exercise_screen.h"
@@ -76,13 +76,13 @@ int32_t RunExercise(ProgramState& state, Platform& platform) {
 
   OfferIntervalButtons(state);
 
-  platform.al.alcCaptureStart(state.audio.CaptureDevice);
+  platform.al.alcCaptureStart(state.detection.CaptureDevice);
   phase.Listening = 1;
   for (;;) {
     if (ClockIsPast(clock.MillisecondClock(), nextRedraw)) {
       DrawScreenHeader(state, platform);
       nextRedraw = ClockAdd(clock.MillisecondClock(), kRedrawMs);
-      CaptureAudio(state, platform);
+      CaptureAudio(state.detection, platform.al);
       DrawExerciseScreen(state, platform);
     }
     ServiceToneQueue(state, platform);
@@ -97,7 +97,7 @@ int32_t RunExercise(ProgramState& state, Platform& platform) {
   ClearToneQueue(state);
   if (state.voice.SliderState == 2) ResetLesson(state, platform);
   state.voice.SliderState = 0;
-  platform.al.alcCaptureStop(state.audio.CaptureDevice);
+  platform.al.alcCaptureStop(state.detection.CaptureDevice);
   for (const int32_t slot : {4, 2}) {
     if (KnopfType* button = ButtonAt(state, slot)) button->Aktiv = 0;
   }

@@ -1,6 +1,6 @@
 #include "trainer/input_handling.h"
 
-#include "localization/translation.h"
+#include "trainer/language.h"
 #include "platform/platform.h"
 #include "trainer/audio_driver_screen.h"
 #include "trainer/lesson.h"

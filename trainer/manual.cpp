@@ -1,6 +1,6 @@
 #include "trainer/manual.h"
 
-#include "localization/translation.h"
+#include "trainer/language.h"
 #include "platform/platform.h"
 #include "trainer/program_state.h"
 

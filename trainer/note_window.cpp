@@ -1,6 +1,6 @@
 #include "trainer/note_window.h"
 
-#include "localization/translation.h"
+#include "trainer/language.h"
 #include "platform/platform.h"
 #include "trainer/exercise_screen.h"
 #include "trainer/program_state.h"

@@ -1,5 +1,7 @@
 // The program-wide state: every variable of the trainer, grouped by subject,
 // each existing once in one ProgramState that every part reaches by reference.
+// The pitch detection and the translation own their parts (DetectionState,
+// LocalizationState); the program state holds one of each.
 // First values are those a run starts with; nothing is saved between runs.
 #pragma once
 
@@ -8,8 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "localization/localization_state.h"
+#include "pitch/detection_state.h"
 #include "platform/audio_layer.h"
-#include "platform/audio_sample.h"
 #include "platform/openal_api.h"
 #include "platform/text.h"
 
@@ -97,25 +100,8 @@ struct NoteTables {
   std::vector<int32_t> DegreeOfSemitone;    // 29
 };
 
-struct DetectionState {
-  static constexpr int32_t FftSize = 32768;
-  std::vector<int32_t> PitchClassTallies;  // 12
-  std::vector<int32_t> DeviationTrail;     // 21
-  std::vector<float> FrequencyHistory;     // 101
-  std::vector<float> SampleWindow;         // 63,000
-  int32_t NewSamples = 0;
-  std::vector<float> FftRe, FftIm, Magnitude;  // 44,100 each
-  float PeakMagnitude = 0.0f;
-  int32_t PeakBin = 0;
-  float DetectedFrequency = 0.0f;
-};
-
 struct AudioState {
   AlDevice OutputDevice = nullptr;
-  AlDevice CaptureDevice = nullptr;
-  int32_t CapturedCount = 0;
-  std::shared_ptr<AudioSample> CaptureSample;
-  std::shared_ptr<AudioSample> DiscardSample;
   std::vector<Text> AudioDriverNames;
   std::vector<SoundRef> PianoSounds;      // 40
   std::vector<ChannelRef> PianoChannels;  // 40
@@ -129,19 +115,6 @@ struct Resources {
   std::shared_ptr<Font> SmallFont, ButtonFont, TitleFont, LargeFont;
   std::shared_ptr<Image> ButtonImage, SliderImage, ScaleImage, BackgroundImage, TitleImage,
       ArrowDownImage, ArrowUpImage, FlagImage;
-};
-
-struct LocalizationState {
-  Text CurrentLanguage = u"Deutsch";
-  Text CurrentManual = u"Deutsch";
-  std::vector<Text> LanguageTable;     // 20
-  int32_t LanguageIndex = 0;
-  std::vector<Text> SourceTextByKey;   // 999
-  std::vector<Text> TranslationByKey;  // 999
-  int32_t HighestKey = 0;
-  Text IniFileName;
-  std::vector<Text> IniLines;          // 10,000, made by the first table read
-  int32_t IniLineCount = 0;
 };
 
 struct ProgramState {

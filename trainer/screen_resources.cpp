@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "localization/translation.h"
+#include "trainer/language.h"
 #include "platform/image.h"
 #include "platform/platform.h"
 #include "trainer/program_state.h"

@@ -2,7 +2,9 @@
 
 #include "platform/platform.h"
 #include "pitch/capture.h"
+#include "localization/translation.h"
 #include "trainer/exercise_choice.h"
+#include "trainer/language.h"
 #include "trainer/manual.h"
 #include "trainer/note_tables.h"
 #include "trainer/piano_bank.h"
@@ -13,18 +15,6 @@
 #include "platform/font.h"
 
 namespace tralindo {
-
-void FillLanguageTable(ProgramState& state) {
-  auto& table = state.localization.LanguageTable;
-  table[0] = u"Deutsch";
-  table[1] = u"Deutsch";
-  table[2] = u"English";
-  table[3] = u"English";
-  table[4] = u"Swedish";
-  table[5] = u"English";
-  table[6] = u"Czech";
-  table[7] = u"Czech";
-}
 
 namespace {
 
@@ -43,7 +33,8 @@ void Main(ProgramState& state, Platform& platform) {
   // The embedded archive and the platform's modules are set up by the
   // platform's entry point before Main runs; the two classes need no registry.
   AllocateStartupTables(state);
-  FillLanguageTable(state);
+  FillLanguageTable(state.localization);
+  ConnectLanguageHook(state, platform);
   SetWindowTitleForEdition(platform, 97, 0);
   state.resources.DataPath = u"ZIP::Incbin::RB5.ZIP//";
 
@@ -57,7 +48,7 @@ void Main(ProgramState& state, Platform& platform) {
   if (state.audio.OutputDevice == nullptr) {
     platform.os.RaiseRuntimeError(u"No access to OpenAL Device !");
   }
-  if (OpenCaptureDevice(state, platform) == 0) {
+  if (OpenCaptureDevice(state.detection, platform.al) == 0) {
     platform.os.RaiseRuntimeError(u"No access to OpenAL capture Device !");
   }
 
@@ -71,7 +62,7 @@ void Main(ProgramState& state, Platform& platform) {
   LoadScreenResources(state, platform);
   InitToneQueue(state);
 
-  platform.al.alcCaptureStart(state.audio.CaptureDevice);
+  platform.al.alcCaptureStart(state.detection.CaptureDevice);
   platform.canvas.SetClearColour(109, 184, 203);
   platform.canvas.SetBlendMode(3);
 
@@ -89,8 +80,8 @@ void Quit(ProgramState& state, Platform& platform) {
 }
 
 int32_t CloseAudioDevices(ProgramState& state, Platform& platform) {
-  platform.al.alcCaptureStop(state.audio.CaptureDevice);
-  platform.al.alcCaptureCloseDevice(state.audio.CaptureDevice);
+  platform.al.alcCaptureStop(state.detection.CaptureDevice);
+  platform.al.alcCaptureCloseDevice(state.detection.CaptureDevice);
   platform.al.alcCloseDevice(state.audio.OutputDevice);
   return 0;
 }

@@ -11,7 +11,4 @@ struct Platform;
 [[noreturn]] void Main(ProgramState& state, Platform& platform);
 [[noreturn]] void Quit(ProgramState& state, Platform& platform);
 int32_t CloseAudioDevices(ProgramState& state, Platform& platform);
-// Pairs of translation section and manual name: Deutsch/Deutsch,
-// English/English, Swedish/English, Czech/Czech.
-void FillLanguageTable(ProgramState& state);
 }  // namespace tralindo

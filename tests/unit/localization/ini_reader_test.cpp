@@ -8,7 +8,9 @@
 
 #include "platform/runtime_error.h"
 #include "support/fakes.h"
-#include "trainer/program_state.h"
+#include "localization/localization_services.h"
+#include "localization/localization_state.h"
+#include "localization/translation.h"
 
 namespace tralindo {
 namespace {
@@ -30,14 +32,15 @@ std::vector<uint8_t> Bytes(const std::string& text) {
 // A table registered as an embedded block and read through "incbin::table".
 struct ReaderFixture {
   testing::FakePlatform fake;
-  ProgramState state;
+  LocalizationState loc;
+  LocalizationServices services{fake.streams, fake.console, fake.input};
   std::vector<uint8_t> table;
   explicit ReaderFixture(std::vector<uint8_t> bytes) : table(std::move(bytes)) {
-    AllocateStartupTables(state);
+    AllocateTranslationTables(loc);
     fake.streams.RegisterIncbin(u"table", table.data(), table.size());
   }
   Text Read(const Text& section, const Text& key) {
-    return ReadIniValue(state, fake.platform, u"incbin::table", section, key);
+    return ReadIniValue(loc, services, u"incbin::table", section, key);
   }
 };
 
@@ -89,9 +92,9 @@ TEST(ReadIniValue, LoadsOncePrintingEveryLine) {
   ReaderFixture f(Utf16WithMark(u"[A]\r\n1=x\r\n\r\nlast"));
   EXPECT_EQ(f.Read(u"A", u"1"), u"x");
   EXPECT_EQ(f.fake.console.lines, (std::vector<std::string>{"[A]", "1=x", "", "last"}));
-  EXPECT_EQ(f.state.localization.IniLineCount, 3);
-  EXPECT_EQ(f.state.localization.IniFileName, u"incbin::table");
-  EXPECT_EQ(f.state.localization.IniLines.size(), 10000u);
+  EXPECT_EQ(f.loc.IniLineCount, 3);
+  EXPECT_EQ(f.loc.IniFileName, u"incbin::table");
+  EXPECT_EQ(f.loc.IniLines.size(), 10000u);
   f.fake.console.Clear();
   EXPECT_EQ(f.Read(u"A", u"2"), u"");
   EXPECT_TRUE(f.fake.console.lines.empty());
@@ -114,7 +117,7 @@ TEST_P(LineEndTest, LinesEndAtCrAndStartAfterLf) {
   ReaderFixture f(Bytes(c.text));
   f.Read(u"x", u"1");
   EXPECT_EQ(f.fake.console.lines, c.lines);
-  EXPECT_EQ(f.state.localization.IniLineCount, static_cast<int32_t>(c.lines.size()) - 1);
+  EXPECT_EQ(f.loc.IniLineCount, static_cast<int32_t>(c.lines.size()) - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,7 +183,7 @@ TEST(ReadIniValue, EscapeStopsTheLoadingAndIsUsedUp) {
   f.fake.input.keyHits[27] = 1;
   EXPECT_EQ(f.Read(u"S", u"1"), u"");
   EXPECT_EQ(f.fake.console.lines, (std::vector<std::string>{"[S]"}));
-  EXPECT_EQ(f.state.localization.IniLineCount, 1);
+  EXPECT_EQ(f.loc.IniLineCount, 1);
   EXPECT_EQ(f.fake.input.keyHits.count(27), 0u);
   EXPECT_EQ(f.fake.input.keyQueries, (std::vector<int32_t>{27}));
   // The file is not loaded again: its later lines are never found.
@@ -195,17 +198,17 @@ TEST(ReadIniValue, StopsAtTheCacheSize) {
   ReaderFixture f(Bytes(text));
   EXPECT_EQ(f.Read(u"T", u"1"), u"");
   EXPECT_EQ(f.fake.console.lines.size(), 10000u);
-  EXPECT_EQ(f.state.localization.IniLineCount, 9999);
-  EXPECT_EQ(f.state.localization.IniLines.size(), 10000u);
-  EXPECT_EQ(f.state.localization.IniLines[9999], u"l9998");
+  EXPECT_EQ(f.loc.IniLineCount, 9999);
+  EXPECT_EQ(f.loc.IniLines.size(), 10000u);
+  EXPECT_EQ(f.loc.IniLines[9999], u"l9998");
 }
 
 TEST(ReadIniValue, AnUnreadableTableRaisesTheStreamError) {
   testing::FakePlatform fake;
-  ProgramState state;
-  AllocateStartupTables(state);
+  LocalizationState loc;
+  AllocateTranslationTables(loc);
   try {
-    ReadIniValue(state, fake.platform, u"incbin::missing", u"Deutsch", u"10");
+    ReadIniValue(loc, LocalizationServices{fake.streams, fake.console, fake.input}, u"incbin::missing", u"Deutsch", u"10");
     FAIL() << "no error";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(std::string(e.what()), "Error reading from stream");

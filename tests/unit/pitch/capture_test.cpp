@@ -9,24 +9,24 @@
 #include <vector>
 
 #include "support/fakes.h"
-#include "trainer/program_state.h"
+#include "pitch/detection_state.h"
 
 namespace tralindo {
 namespace {
 
 constexpr int32_t kN = DetectionState::FftSize;
 
-// A program state prepared as start-up leaves it, with the scripted capture
+// A detection state prepared as start-up leaves it, with the scripted capture
 // device opened.
 struct CaptureFixture {
   testing::FakePlatform fake;
-  ProgramState state;
+  DetectionState detection;
   CaptureFixture() {
-    AllocateStartupTables(state);
-    AllocateAnalysisTables(state);
-    OpenCaptureDevice(state, fake.platform);
+    AllocateDetectionTables(detection);
+    AllocateAnalysisBuffers(detection);
+    OpenCaptureDevice(detection, fake.al);
   }
-  float Window(int32_t i) const { return state.detection.SampleWindow[static_cast<size_t>(i)]; }
+  float Window(int32_t i) const { return detection.SampleWindow[static_cast<size_t>(i)]; }
   // Frames numbered from `first` upward, so a test can tell which entered.
   void Queue(int32_t count, int32_t first = 0) {
     for (int32_t i = 0; i < count; ++i)
@@ -36,9 +36,9 @@ struct CaptureFixture {
 
 TEST(OpenCaptureDevice, OpensTheDefaultDeviceAtTheCaptureFormat) {
   testing::FakePlatform fake;
-  ProgramState state;
-  EXPECT_EQ(OpenCaptureDevice(state, fake.platform), 1);
-  EXPECT_EQ(state.audio.CaptureDevice, fake.al.capture());
+  DetectionState detection;
+  EXPECT_EQ(OpenCaptureDevice(detection, fake.al), 1);
+  EXPECT_EQ(detection.CaptureDevice, fake.al.capture());
   ASSERT_EQ(fake.al.calls.size(), 1u);
   EXPECT_EQ(fake.al.calls[0], "alcCaptureOpenDevice 44100 4353 441000");
 }
@@ -46,9 +46,9 @@ TEST(OpenCaptureDevice, OpensTheDefaultDeviceAtTheCaptureFormat) {
 TEST(OpenCaptureDevice, ReportsADeviceThatDoesNotOpen) {
   testing::FakePlatform fake;
   fake.al.captureAvailable = false;
-  ProgramState state;
-  EXPECT_EQ(OpenCaptureDevice(state, fake.platform), 0);
-  EXPECT_EQ(state.audio.CaptureDevice, nullptr);
+  DetectionState detection;
+  EXPECT_EQ(OpenCaptureDevice(detection, fake.al), 0);
+  EXPECT_EQ(detection.CaptureDevice, nullptr);
 }
 
 TEST(CaptureAudio, FramesEnterAsUnsignedValues) {
@@ -56,8 +56,8 @@ TEST(CaptureAudio, FramesEnterAsUnsignedValues) {
   const int16_t frames[8] = {
       0x0000, 0x7FFF, static_cast<int16_t>(0x8000), static_cast<int16_t>(0xFFFF), 1, 2, 3, 4};
   for (int16_t v : frames) f.fake.al.pending.push_back(v);
-  CaptureAudio(f.state, f.fake.platform);
-  EXPECT_EQ(f.state.detection.NewSamples, 4);
+  CaptureAudio(f.detection, f.fake.al);
+  EXPECT_EQ(f.detection.NewSamples, 4);
   EXPECT_EQ(f.Window(kN - 4), 32768.0f);
   EXPECT_EQ(f.Window(kN - 3), 65535.0f);
   EXPECT_EQ(f.Window(kN - 2), 0.0f);
@@ -91,9 +91,9 @@ TEST_P(DrainTest, ReadsAtMostThirtyThousandAndKeepsTheFirstHalf) {
     }
     ++queries;
   };
-  CaptureAudio(f.state, f.fake.platform);
+  CaptureAudio(f.detection, f.fake.al);
   EXPECT_EQ(f.fake.al.reads, c.reads);
-  EXPECT_EQ(f.state.detection.NewSamples, c.newSamples);
+  EXPECT_EQ(f.detection.NewSamples, c.newSamples);
   // The last read's first half ends the window: frame numbers continue from
   // the frames thrown away before it.
   int32_t discarded = 0;
@@ -122,11 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CaptureAudio, OneReadAfterAResetFillsTheEndOfTheWindow) {
   CaptureFixture f;
-  std::fill(f.state.detection.SampleWindow.begin(), f.state.detection.SampleWindow.begin() + kN,
+  std::fill(f.detection.SampleWindow.begin(), f.detection.SampleWindow.begin() + kN,
             5.0f);
-  ResetDetection(f.state, f.fake.platform);
+  ResetDetection(f.detection, f.fake.al, f.fake.console);
   f.Queue(8820);
-  CaptureAudio(f.state, f.fake.platform);
+  CaptureAudio(f.detection, f.fake.al);
   for (int32_t i = 0; i <= 28357; ++i) ASSERT_EQ(f.Window(i), 0.0f) << i;
   for (int32_t i = 28358; i <= 32767; ++i)
     ASSERT_EQ(f.Window(i), static_cast<float>(i - 28358 + 32768)) << i;
@@ -136,9 +136,9 @@ TEST(CaptureAudio, OneReadAfterAResetFillsTheEndOfTheWindow) {
 TEST(CaptureAudio, ConsecutiveReadsShiftTheWindow) {
   CaptureFixture f;
   f.Queue(8, 100);  // frames 100..107: 100..103 enter
-  CaptureAudio(f.state, f.fake.platform);
+  CaptureAudio(f.detection, f.fake.al);
   f.Queue(5, 200);  // frames 200..204: 200..201 enter
-  CaptureAudio(f.state, f.fake.platform);
+  CaptureAudio(f.detection, f.fake.al);
   const float expected[6] = {100, 101, 102, 103, 200, 201};
   for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(f.Window(kN - 6 + i), expected[i] + 32768.0f) << i;
   EXPECT_EQ(f.Window(kN - 7), 0.0f);
@@ -146,7 +146,7 @@ TEST(CaptureAudio, ConsecutiveReadsShiftTheWindow) {
   // Once more than a window has arrived, only the newest samples remain.
   for (int32_t k = 0; k < 8; ++k) {
     f.Queue(8820, k * 10);
-    CaptureAudio(f.state, f.fake.platform);
+    CaptureAudio(f.detection, f.fake.al);
     ASSERT_EQ(f.Window(kN), 0.0f);
   }
   EXPECT_EQ(f.Window(kN - 1), static_cast<float>(70 + 4409 + 32768));
@@ -167,25 +167,25 @@ TEST(CaptureAudio, AnalysesTheWindowAfterEveryCapture) {
           std::lround(1000.0 * std::sin(6.283185307179586 * 440.0 * t / 44100.0))));
     }
   };
-  f.state.detection.FrequencyHistory[100] = 33.0f;
-  CaptureAudio(f.state, f.fake.platform);  // nothing waiting: analysed all the same
-  EXPECT_EQ(f.state.detection.FrequencyHistory[99], 33.0f);
-  EXPECT_EQ(f.state.detection.FrequencyHistory[100], 0.0f);
+  f.detection.FrequencyHistory[100] = 33.0f;
+  CaptureAudio(f.detection, f.fake.al);  // nothing waiting: analysed all the same
+  EXPECT_EQ(f.detection.FrequencyHistory[99], 33.0f);
+  EXPECT_EQ(f.detection.FrequencyHistory[100], 0.0f);
   for (int32_t k = 0; k < 7; ++k) {
     queueTone();
-    CaptureAudio(f.state, f.fake.platform);
+    CaptureAudio(f.detection, f.fake.al);
     // A partly filled window is a step: strongest in bin 1, recorded as 1 Hz.
-    ASSERT_EQ(f.state.detection.FrequencyHistory[100], 1.0f) << k;
+    ASSERT_EQ(f.detection.FrequencyHistory[100], 1.0f) << k;
   }
   queueTone();
-  CaptureAudio(f.state, f.fake.platform);
-  EXPECT_EQ(f.state.detection.FrequencyHistory[100], 440.0f);
+  CaptureAudio(f.detection, f.fake.al);
+  EXPECT_EQ(f.detection.FrequencyHistory[100], 440.0f);
 }
 
 TEST(ResetDetection, WritesFourLinesAndClearsTheDetectionState) {
   CaptureFixture f;
   f.Queue(1234);
-  auto& d = f.state.detection;
+  auto& d = f.detection;
   std::fill(d.SampleWindow.begin(), d.SampleWindow.begin() + 33001, 7.0f);
   std::fill(d.PitchClassTallies.begin(), d.PitchClassTallies.end(), 4);
   std::fill(d.DeviationTrail.begin(), d.DeviationTrail.end(), -12);
@@ -196,7 +196,7 @@ TEST(ResetDetection, WritesFourLinesAndClearsTheDetectionState) {
     if (queries++ == 1) f.Queue(10);
   };
 
-  ResetDetection(f.state, f.fake.platform);
+  ResetDetection(f.detection, f.fake.al, f.fake.console);
 
   const std::string handle = std::to_string(reinterpret_cast<intptr_t>(f.fake.al.capture()));
   const std::vector<std::string> expected = {
@@ -205,7 +205,7 @@ TEST(ResetDetection, WritesFourLinesAndClearsTheDetectionState) {
   EXPECT_EQ(f.fake.console.lines, expected);
   EXPECT_TRUE(f.fake.al.reads.empty());
   EXPECT_EQ(f.fake.al.pending.size(), 1244u);
-  EXPECT_EQ(f.state.audio.CapturedCount, 1244);
+  EXPECT_EQ(f.detection.CapturedCount, 1244);
   EXPECT_EQ(std::count(d.SampleWindow.begin(), d.SampleWindow.begin() + 33001, 0.0f), 33001);
   EXPECT_EQ(d.PitchClassTallies, std::vector<int32_t>(12, 0));
   EXPECT_EQ(d.DeviationTrail, std::vector<int32_t>(21, 999));
@@ -215,11 +215,11 @@ TEST(ResetDetection, WritesFourLinesAndClearsTheDetectionState) {
 TEST(ReportCaptureState, WritesTheHandleAndTheWaitingCount) {
   CaptureFixture f;
   f.Queue(5);
-  ReportCaptureState(f.state, f.fake.platform);
+  ReportCaptureState(f.detection, f.fake.al, f.fake.console);
   const std::string handle = std::to_string(reinterpret_cast<intptr_t>(f.fake.al.capture()));
   EXPECT_EQ(f.fake.console.lines, (std::vector<std::string>{"bericht-zeiger: " + handle + " 786",
                                                             "berichte einen buffer mit 5"}));
-  EXPECT_EQ(f.state.audio.CapturedCount, 5);
+  EXPECT_EQ(f.detection.CapturedCount, 5);
 }
 
 }  // namespace

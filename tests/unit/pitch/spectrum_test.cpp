@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "trainer/program_state.h"
+#include "pitch/detection_state.h"
 
 namespace tralindo {
 namespace {
@@ -21,10 +21,10 @@ constexpr int32_t kN = DetectionState::FftSize;
 constexpr double kTwoPi = 6.283185307179586476925;
 
 DetectionState MakeDetection() {
-  ProgramState state;
-  AllocateStartupTables(state);
-  AllocateAnalysisTables(state);
-  return state.detection;
+  DetectionState detection;
+  AllocateDetectionTables(detection);
+  AllocateAnalysisBuffers(detection);
+  return detection;
 }
 
 // Window generators: the value of window entry t.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "localization/translation.h"
+#include "trainer/language.h"
 #include "support/screen_fixture.h"
 #include "trainer/exercise_screen.h"
 

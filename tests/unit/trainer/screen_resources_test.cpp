@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "localization/translation.h"
+#include "trainer/language.h"
 #include "support/screen_fixture.h"
 
 namespace tralindo {

@@ -117,7 +117,7 @@ TEST_F(StartupTest, TheProgramStartsInGermanWithTheFirstValues) {
   }
   EXPECT_EQ(state.detection.SampleWindow.size(), 63000u);
   EXPECT_EQ(state.detection.FrequencyHistory.size(), 101u);
-  EXPECT_EQ(state.audio.CaptureSample->frames, 88200);
+  EXPECT_EQ(state.detection.CaptureSample->frames, 88200);
 }
 
 TEST_F(StartupTest, AnEscapePressDuringStartUpIsTakenByTheTableLoading) {

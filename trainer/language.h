@@ -1,0 +1,20 @@
+// The trainer's side of the translation: lookups and language changes with
+// the program state and the platform, the table read from the data folder.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text.h"
+
+namespace tralindo {
+struct ProgramState;
+struct Platform;
+
+// The text in the current language ("translation.ini" of the data folder).
+Text Translate(ProgramState& state, Platform& platform, const Text& text);
+// Moves on to the next language; the language hook makes the buttons again.
+int32_t NextLanguage(ProgramState& state, Platform& platform);
+// Sets the translation's language hook to reload the screen resources (the
+// buttons with their labels), as start-up does.
+void ConnectLanguageHook(ProgramState& state, Platform& platform);
+}  // namespace tralindo
