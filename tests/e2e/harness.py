@@ -718,40 +718,77 @@ class Spectrum:
                    if f0 * (k + 1) < self.rate / 2)
 
 
-def note_onsets(samples, relative=0.1, refractory=0.15, low=1000.0, high=8000.0):
-    """Sample positions where new notes start: peaks of the spectral flux of
-    the logarithmic magnitudes between 1 and 8 kHz (23 ms frames every
-    10 ms). A struck piano string gives a burst of high partials, while the
-    beating of tones that still sound together stays in the low partials."""
-    size, hop = 1024, 441
+def onset_strength(samples, size=2048, hop=441, low=1000.0, high=8000.0, lag=3):
+    """The onset strength of every frame (46 ms frames every 10 ms; frame n
+    is centred on sample n * hop + size / 2): how much the logarithmic
+    magnitudes between `low` and `high` Hz rose against the frame `lag`
+    frames before, each bin compared with the loudest of itself and its two
+    neighbours there. Tones that ring on together make their high partials
+    beat, which moves single bins up and down from frame to frame; the
+    comparison with the neighbours' maximum some 30 ms earlier lets that
+    pass and keeps the broad burst of a newly struck string."""
     window = [0.5 - 0.5 * math.cos(2 * math.pi * i / (size - 1)) for i in range(size)]
     lo, hi = int(low * size / RATE), int(high * size / RATE)
-    previous = None
-    flux = []
+    frames = []
     for start in range(0, len(samples) - size, hop):
         values = [complex(samples[start + i] * window[i], 0) for i in range(size)]
-        mags = [math.log1p(abs(v) / 100.0) for v in _fft(values)[lo:hi]]
-        flux.append(0.0 if previous is None else sum(m - p for m, p in zip(mags, previous) if m > p))
-        previous = mags
+        mags = [math.log1p(abs(v) / 100.0) for v in _fft(values)[lo - 1:hi + 1]]
+        frames.append([max(mags[k - 1], mags[k], mags[k + 1]) for k in range(1, len(mags) - 1)])
+    flux = []
+    for n, current in enumerate(frames):
+        if n < lag:
+            # The first frames have no earlier frame to compare with: a tone
+            # that sounds from the slice's start is no onset in it.
+            flux.append(0.0)
+            continue
+        reference = frames[n - lag]
+        flux.append(sum(c - r for c, r in zip(current, reference) if c > r))
+    return flux
+
+
+def note_onsets(samples, relative=0.04, refractory=0.1, low=1000.0, high=8000.0, contrast=2.0,
+                hop=441, size=2048):
+    """Sample positions where new notes start: the peaks of the onset
+    strength that reach `relative` of the slice's strongest peak and
+    `contrast` times the median strength of the half second around them.
+    Of two peaks closer than `refractory` seconds the stronger one stays."""
+    flux = onset_strength(samples, size=size, hop=hop, low=low, high=high)
     if not flux:
         return []
     top = max(flux)
-    onsets = []
+    if top <= 0:
+        return []
+    reach = int(0.25 * RATE / hop)
+    peaks = []
     for i in range(1, len(flux) - 1):
-        if top > 0 and flux[i] > relative * top and flux[i] >= flux[i - 1] and flux[i] >= flux[i + 1]:
-            pos = i * hop
-            if onsets and pos - onsets[-1] < refractory * RATE:
-                continue
-            onsets.append(pos)
-    return onsets
+        v = flux[i]
+        if v < relative * top or v < flux[i - 1] or v < flux[i + 1]:
+            continue
+        around = sorted(flux[max(0, i - reach):i + reach + 1])
+        if v < contrast * around[len(around) // 2]:
+            continue
+        peaks.append(i)
+    kept = []
+    for i in peaks:
+        if kept and (i - kept[-1]) * hop < refractory * RATE:
+            if flux[i] > flux[kept[-1]]:
+                kept[-1] = i
+            continue
+        kept.append(i)
+    return [i * hop + size // 2 for i in kept]
 
 
 def note_sequence(samples, **kwargs):
     """[(seconds from the slice's start, MIDI note)] of the notes that start
-    in the slice; onsets where no note gains are left out."""
+    in the slice; onsets where no note gains are left out. Each note is
+    named from the sound up to the next onset (at most 170 ms of it)."""
     found = []
-    for pos in note_onsets(samples, **kwargs):
-        note = note_at_onset(samples, pos)
+    onsets = note_onsets(samples, **kwargs)
+    for k, pos in enumerate(onsets):
+        length = 0.17
+        if k + 1 < len(onsets):
+            length = min(length, (onsets[k + 1] - pos) / RATE - 0.01)
+        note = note_at_onset(samples, pos, length=length)
         if note is not None:
             found.append((pos / RATE, note))
     return found
@@ -776,6 +813,70 @@ def note_at_onset(samples, onset, length=0.17, candidates=range(28, 88), least_s
     if best is None or best_gain < least_share * strongest:
         return None
     return best
+
+
+# --------------------------------------------------------------------------
+# Judging a recorded figure by the figure the trainer must play
+
+# The scale figure: the first, second, third, fourth, fifth, third and first
+# steps of the key's major scale, each tone queued 200 ms after the moment
+# its predecessor was played.
+FIGURE_STEPS = [0, 2, 4, 5, 7, 4, 0]
+FIGURE_LEAST_GAP = 0.2
+
+# How much earlier than its due time a tone can be heard: OpenAL Soft starts
+# a source at its next mixing period (1,024 frames), so two tones played
+# 200 ms apart can sound up to one period less apart; the onsets are found
+# to one analysis step (441 samples).
+GAP_TOLERANCE = (1024 + 441) / RATE
+
+
+def merge_octave_doubles(heard, least_gap=FIGURE_LEAST_GAP):
+    """The tones of a list of heard notes [(time, MIDI note)]: a note of the
+    same pitch class as the one before, in another octave and closer than
+    `least_gap` to it, is that tone again with its octave misjudged at one
+    of the two onsets, not a tone of its own."""
+    tones = []
+    for when, midi in heard:
+        if tones:
+            last_when, last_midi = tones[-1]
+            if (midi != last_midi and (midi - last_midi) % 12 == 0
+                    and when - last_when < least_gap):
+                continue
+        tones.append((when, midi))
+    return tones
+
+
+def judge_figure(heard, expected_classes, least_gap=FIGURE_LEAST_GAP, most_gap=0.4,
+                 tolerance=GAP_TOLERANCE):
+    """Judges heard notes [(time, MIDI note)] against the pitch classes the
+    trainer must play, each at least `least_gap` seconds after the one
+    before. Returns (tones, faults): the tones heard and a list of what is
+    wrong (empty when the figure is right). A wrong pitch class, a missing
+    or an extra tone, and a tone closer than `least_gap` (less the
+    tolerance of the playing and the analysis) to its predecessor are
+    faults; a gap above `most_gap` too."""
+    tones = merge_octave_doubles(heard, least_gap)
+    faults = []
+    classes = [m % 12 for _, m in tones]
+    expected = list(expected_classes)
+    if classes != expected:
+        faults.append("heard the pitch classes %s, not %s"
+                      % (" ".join(NOTE_NAMES[c] for c in classes),
+                         " ".join(NOTE_NAMES[c] for c in expected)))
+    for k in range(1, len(tones)):
+        gap = tones[k][0] - tones[k - 1][0]
+        if gap < least_gap - tolerance:
+            faults.append("tone %d (%s) came %.3f s after its predecessor, closer than %.1f s"
+                          % (k + 1, midi_name(tones[k][1]), gap, least_gap))
+        elif gap > most_gap:
+            faults.append("tone %d (%s) came %.3f s after its predecessor, later than %.1f s"
+                          % (k + 1, midi_name(tones[k][1]), gap, most_gap))
+    return tones, faults
+
+
+def figure_classes(key_note, steps=FIGURE_STEPS):
+    return [(key_note + step) % 12 for step in steps]
 
 
 # --------------------------------------------------------------------------
