@@ -142,6 +142,16 @@ def desktop(hx):
     shot = hx.screenshot(window, "xmessage")
     h.check((shot.width, shot.height) == (300, 120), "screenshot size %dx%d" % (shot.width, shot.height))
     h.check(shot.pixel(290, 110) == h.CLEAR_COLOUR, "pixel read as %r" % (shot.pixel(290, 110),))
+    # The grab straight from the server reads what ImageMagick's import
+    # reads, pixel for pixel (the label's text included), and its PNG file
+    # holds the same pixels.
+    path = os.path.join(hx.artifacts, "import.png")
+    h.run_tool(["import", "-window", str(window), path], hx.env(), timeout=30)
+    imported = h.Image(path)
+    h.check(imported.data == shot.data, "the grab differs from the import of the window")
+    h.check(h.Image(shot.path).data == shot.data, "the grab's PNG file holds other pixels")
+    h.check(shot.count_colour(h.CLEAR_COLOUR, 0, 0, 300, 120) < 300 * 120,
+            "the grab shows no label")
     hx.close_window(window)
     h.check(client.wait(10) is not None, "xmessage ignored the close request")
 
