@@ -546,7 +546,14 @@ class Feeder:
                     self.stalls_here += 1
                     if self.stalls_here == 1:
                         self.stalls += 1
-                    if not self._source_listened():
+                    listened = self._source_listened()
+                    if listened and select.select([], [self.fd], [], 0)[1]:
+                        # The server reads again: a client began to record
+                        # while it was asked. A server that had a listener
+                        # all along but could not read would not have
+                        # answered first, so the stall was nobody's.
+                        listened = False
+                    if not listened:
                         # What waits for the FIFO is old sound nobody heard.
                         self.samples_unheard += len(pending) // 2
                         pending = b""
@@ -1344,7 +1351,44 @@ class Trainer:
                 r.join(5)
         return status
 
+    def scheduling(self):
+        """How the trainer's threads fared, from /proc: [(thread name,
+        seconds on a processor, seconds waiting for one)] since the start.
+        Time spent runnable but waiting shows a machine too busy for it."""
+        found = []
+        base = "/proc/%d/task" % self.pid
+        try:
+            tasks = sorted(os.listdir(base), key=int)
+        except OSError:
+            return found
+        for tid in tasks:
+            try:
+                with open(os.path.join(base, tid, "comm")) as f:
+                    name = f.read().strip()
+                with open(os.path.join(base, tid, "schedstat")) as f:
+                    ran, waited = [int(v) for v in f.read().split()[:2]]
+            except (OSError, ValueError):
+                continue
+            found.append((name, ran / 1e9, waited / 1e9))
+        return found
+
+    def scheduling_report(self):
+        threads = self.scheduling()
+        if not threads:
+            return "trainer threads: not readable"
+        seconds = time.monotonic() - self.started
+        ran = sum(t[1] for t in threads)
+        waited = sum(t[2] for t in threads)
+        main = threads[0]
+        busiest = sorted(threads[1:], key=lambda t: -t[1])[:3]
+        return ("trainer threads over %.1f s: %.1f s on a processor, %.2f s runnable but waiting "
+                "(%.0f ms a second); main thread %.1f s, waited %.2f s; %s" % (
+                    seconds, ran, waited, 1000 * waited / max(seconds, 0.001), main[1], main[2],
+                    ", ".join("%s %.1f s, waited %.2f s" % t for t in busiest)))
+
     def stop(self):
+        if self.process.running():
+            log(self.scheduling_report())
         self.process.stop()
         for r in self.readers:
             r.join(2)

@@ -34,7 +34,8 @@ def check_scale_figure(hx, t, key_note=0, octave_offset=12):
     hx.save_audio("figure-%.1f" % t, hx.recorder.samples_between(t_from, t_to))
     h.check(notes, "no scale figure sounded")
     tones, faults = h.judge_figure(notes, h.figure_classes(key_note))
-    h.log("scale figure heard:", [("%.3f" % (w - t), h.midi_name(m)) for w, m in notes])
+    h.log("scale figure heard:", [("%.3f" % (w - t), h.midi_name(m)) for w, m in notes],
+          "gaps", ["%.3f" % (b[0] - a[0]) for a, b in zip(tones, tones[1:])])
     h.check(not faults, "the scale figure was wrong: %s (heard %r)"
             % ("; ".join(faults), [("%.3f" % (w - t), h.midi_name(m)) for w, m in notes]))
     first = tones[0][0]
