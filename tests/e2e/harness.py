@@ -529,9 +529,13 @@ class Feeder:
                 except BlockingIOError:
                     n = 0
                 except OSError as e:
+                    # No reader at all (the server is gone): nobody hears.
                     self.write_errors += 1
                     self.last_write_error = str(e)
-                    n = len(pending)
+                    self.samples_unheard += len(pending) // 2
+                    pending = b""
+                    self.stopping.wait(0.05)
+                    continue
                 if n:
                     pending = pending[n:]
                     self.samples_delivered += n // 2
@@ -1880,6 +1884,12 @@ def main(cases):
         if harness.recorder:
             log(harness.recorder.stats())
         harness.stop_processes()
+    # Sound that the microphone owed a listener and never delivered changes
+    # what the trainer heard: the case's result does not count.
+    if harness.feeder and harness.feeder.samples_dropped:
+        failed = True
+        log("FAIL", args.case, "- the microphone lost %.2f s of sound that was listened to"
+            % (harness.feeder.samples_dropped / RATE))
     # A sanitizer build reports memory errors and undefined behaviour on
     # standard error; such a report fails the case even when it passed.
     for t in harness.trainers:
