@@ -396,23 +396,51 @@ class Constant:
 class Feeder:
     """Writes the microphone signal into the pipe source's FIFO in real time.
 
-    The FIFO is written without blocking: when the server does not read, the
-    feeder waits and retries, so it can never hold up the case."""
+    The pipe source has no clock: it reads whatever the FIFO holds as soon
+    as it can, and reads nothing while no client records from it (the
+    trainer stops its capture during the feedback and the pause). So the
+    feeder keeps its own schedule, RATE samples a second and LEAD seconds
+    ahead of real time, and writes without blocking:
 
-    CHUNK = 882  # 20 ms
-    LEAD = 0.04  # seconds written ahead of real time
+    - a server that is only slow (a busy machine) gets every sample, late:
+      the feeder holds what the FIFO cannot take and writes it when it can,
+      as a sound card's buffer would;
+    - a server that takes nothing for STALL seconds is asked whether its
+      microphone has a listener. While nobody listens, real time goes on
+      and nothing is owed: the samples of that time are "unheard", and the
+      schedule starts again from now once the server reads again, so the
+      next listener gets no burst of old sound;
+    - samples that were due while somebody listened but that the feeder
+      could not deliver within CATCH_UP seconds (the feeder or the server
+      held up for that long) are "dropped": a loss that falsifies what the
+      trainer hears, reported by stats().
 
-    def __init__(self, fifo):
+    The feeder never blocks, so it can never hold up the case."""
+
+    CHUNK = 441  # 10 ms
+    LEAD = 0.1  # seconds written ahead of real time
+    STALL = 0.5  # seconds without a read before the server is asked why
+    CATCH_UP = 1.0  # seconds of delay that are still delivered late
+    PIPE_SIZE = 8192  # bytes: after a stall the FIFO holds at most 93 ms of old sound
+
+    def __init__(self, fifo, pulse=None):
         self.fifo = fifo
+        self.pulse = pulse
         self.signal = Silence()
         self.lock = threading.Lock()
         self.stopping = threading.Event()
-        self.samples_written = 0
-        self.samples_dropped = 0
-        self.samples_delivered = 0
+        self.samples_written = 0  # generated on the schedule
+        self.samples_dropped = 0  # due while somebody listened, never delivered
+        self.samples_delivered = 0  # taken by the FIFO
+        self.samples_unheard = 0  # due while nobody listened
         self.write_errors = 0
         self.last_write_error = ""
-        self.late_restarts = 0
+        self.late_restarts = 0  # schedule restarts after a loss
+        self.stalls = 0  # times the server took nothing for STALL seconds
+        self.stalls_here = 0
+        self.unheard_restarts = 0  # schedule restarts after nobody listened
+        self.longest_wait = 0.0  # longest time the FIFO stayed full, seconds
+        self.most_behind = 0.0  # most the delivery lagged behind its schedule, seconds
         self.error = None
         self.changes = []  # (monotonic time, description)
         deadline = time.monotonic() + 10
@@ -427,7 +455,7 @@ class Feeder:
         # change of the signal reaches the microphone within a few
         # milliseconds even after the server stopped reading for a while.
         try:
-            fcntl.fcntl(self.fd, 1031, 8192)  # F_SETPIPE_SZ
+            fcntl.fcntl(self.fd, 1031, self.PIPE_SIZE)  # F_SETPIPE_SZ
         except OSError:
             pass
         self.thread = threading.Thread(target=self._run, name="feeder", daemon=True)
@@ -449,49 +477,127 @@ class Feeder:
             self.error = "%s: %s" % (type(e).__name__, e)
             log("microphone feeder failed:", self.error)
 
+    def _source_listened(self):
+        """Whether the microphone source has a recording client now
+        (PulseAudio names its state RUNNING); True when it cannot be told,
+        so that a loss is never hidden."""
+        if self.pulse is None:
+            return True
+        try:
+            out = subprocess.run(["pactl", "list", "sources", "short"],
+                                 env=self.pulse.client_env(os.environ), stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, timeout=5).stdout.decode()
+        except (OSError, subprocess.TimeoutExpired):
+            return True
+        for line in out.splitlines():
+            fields = line.split()
+            if len(fields) >= 2 and fields[1] == PulseServer.SOURCE:
+                return fields[-1] == "RUNNING"
+        return True
+
+    def _restart(self, now):
+        """Starts the schedule again from now: the samples due are those
+        generated from here on."""
+        self.start = now
+        self.base = self.samples_written
+
+    def _due(self, now):
+        return self.base + int((now - self.start + self.LEAD) * RATE)
+
     def _feed(self):
-        start = time.monotonic()
+        self._restart(time.monotonic())
         pending = b""
+        full_since = None  # when the FIFO began to refuse writes
+        nobody_listens = False
         while not self.stopping.is_set():
             now = time.monotonic()
-            due = int((now - start + self.LEAD) * RATE)
-            if self.samples_written + RATE < due:
-                # The feeder was held up for over a second: real time went
-                # on without it; start again from now.
-                self.late_restarts += 1
-                self.samples_dropped += due - self.samples_written
-                self.samples_written = due
-            while self.samples_written < due:
-                out = array.array("h")
-                with self.lock:
-                    self.signal.fill(out, self.CHUNK)
-                self.samples_written += self.CHUNK
-                if len(pending) >= 2 * 2 * self.CHUNK:
-                    # The server does not read: real time goes on, and what
-                    # it did not take is dropped rather than delivered late.
-                    self.samples_dropped += len(pending) // 2
-                    pending = b""
-                pending += out.tobytes()
+            if nobody_listens:
+                # Wait until the server reads again; what was due meanwhile
+                # is owed to nobody, and the schedule starts from now.
+                if not select.select([], [self.fd], [], 0)[1]:
+                    self.stopping.wait(0.01)
+                    continue
+                self.samples_unheard += max(0, self._due(now) - self.samples_written)
+                self.unheard_restarts += 1
+                self.longest_wait = max(self.longest_wait, now - full_since)
+                self._restart(now)
+                nobody_listens = False
+                full_since = None
             if pending:
                 try:
                     n = os.write(self.fd, pending)
-                    pending = pending[n:]
-                    self.samples_delivered += n // 2
                 except BlockingIOError:
-                    pass
+                    n = 0
                 except OSError as e:
+                    # No reader at all (the server is gone): nobody hears.
                     self.write_errors += 1
                     self.last_write_error = str(e)
+                    self.samples_unheard += len(pending) // 2
                     pending = b""
+                    self.stopping.wait(0.05)
+                    continue
+                if n:
+                    pending = pending[n:]
+                    self.samples_delivered += n // 2
+                    if full_since is not None:
+                        self.longest_wait = max(self.longest_wait, now - full_since)
+                        full_since = None
+                elif full_since is None:
+                    full_since = now
+                elif now - full_since > self.STALL * (1 + self.stalls_here):
+                    # Asked once per STALL of this stall; a slow server that
+                    # listens is made good by delivering late (below).
+                    self.stalls_here += 1
+                    if self.stalls_here == 1:
+                        self.stalls += 1
+                    listened = self._source_listened()
+                    if listened and select.select([], [self.fd], [], 0)[1]:
+                        # The server reads again: a client began to record
+                        # while it was asked. A server that had a listener
+                        # all along but could not read would not have
+                        # answered first, so the stall was nobody's.
+                        listened = False
+                    if not listened:
+                        # What waits for the FIFO is old sound nobody heard.
+                        self.samples_unheard += len(pending) // 2
+                        pending = b""
+                        nobody_listens = True
+                        continue
+            if full_since is None:
+                self.stalls_here = 0
+            if not pending:
+                due = self._due(now)
+                behind = (due - self.samples_written) / RATE - self.LEAD
+                self.most_behind = max(self.most_behind, behind)
+                if behind > self.CATCH_UP:
+                    # The feeder or a listening server was held up for longer
+                    # than a late delivery can make good.
+                    self.samples_dropped += due - self.samples_written
+                    self.late_restarts += 1
+                    log("microphone feeder: %.2f s behind its schedule, restarts it" % behind)
+                    self._restart(now)
+                    due = self._due(now)
+                if self.samples_written < due:
+                    count = min(due - self.samples_written, self.PIPE_SIZE // 2)
+                    out = array.array("h")
+                    with self.lock:
+                        self.signal.fill(out, count)
+                    if sys.byteorder == "big":
+                        out.byteswap()
+                    self.samples_written += count
+                    pending = out.tobytes()
+                    continue
             self.stopping.wait(0.005)
 
     def stats(self):
-        return ("feeder: %.1f s generated, %.1f s delivered, %.1f s dropped, %d write errors %s, "
-                "%d restarts after a hold-up, %s" % (
+        return ("feeder: %.1f s generated, %.1f s delivered, %.1f s dropped, %.1f s unheard "
+                "(%d stalls, %d restarts after nobody listened), %d restarts after a loss, "
+                "longest wait %.2f s, most behind %.2f s, %d write errors %s, %s" % (
                     self.samples_written / RATE, self.samples_delivered / RATE,
-                    self.samples_dropped / RATE, self.write_errors, self.last_write_error,
-                    self.late_restarts, "running" if self.thread.is_alive() else
-                    "ended (%s)" % self.error))
+                    self.samples_dropped / RATE, self.samples_unheard / RATE, self.stalls,
+                    self.unheard_restarts, self.late_restarts, self.longest_wait,
+                    self.most_behind, self.write_errors, self.last_write_error,
+                    "running" if self.thread.is_alive() else "ended (%s)" % self.error))
 
     def stop(self):
         self.stopping.set()
@@ -507,14 +613,29 @@ class Feeder:
 
 
 class Recorder:
-    """Records the null sink's monitor; every chunk is stamped with its time
-    of arrival, so a slice can be taken by the clock of the case."""
+    """Records the null sink's monitor and keeps the recording's own clock.
+
+    The null sink plays by the system's monotonic clock, the clock of the
+    case: sample i of the recording sounded at `anchor` + i / RATE. The
+    anchor is the earliest of (arrival time - samples received so far /
+    RATE) over all arrivals, the arrival that came with the least delay;
+    later arrivals may be late by any amount (a busy machine, a reader held
+    up) without moving a sample's time. Slices are taken by sample position,
+    never by the time the bytes happened to arrive."""
+
+    LATENCY_MS = 20
 
     def __init__(self, pulse, env):
         self.chunks = []  # (arrival time, array of samples)
+        self.samples = array.array("h")
+        self.anchor = None  # monotonic time of sample 0
+        self.most_late = 0.0  # latest arrival against the anchor, seconds
+        self.late_now = 0.0
         self.lock = threading.Lock()
+        self.arrived = threading.Condition(self.lock)
         self.process = Process(
-            "parec", ["parec", "-d", PulseServer.SINK + ".monitor", "--latency-msec=20", "--raw",
+            "parec", ["parec", "-d", PulseServer.SINK + ".monitor",
+                      "--latency-msec=%d" % self.LATENCY_MS, "--raw",
                       "--format=s16le", "--rate=%d" % RATE, "--channels=1"],
             env=pulse.client_env(env), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.thread = threading.Thread(target=self._run, name="recorder", daemon=True)
@@ -529,51 +650,91 @@ class Recorder:
         stream = self.process.popen.stdout
         rest = b""
         while True:
-            data = stream.read1(1764) if hasattr(stream, "read1") else stream.read(1764)
+            data = stream.read1(8192) if hasattr(stream, "read1") else stream.read(8192)
             if not data:
                 break
+            now = time.monotonic()
             data = rest + data
             usable = len(data) - len(data) % 2
             rest = data[usable:]
             samples = array.array("h")
             samples.frombytes(data[:usable])
-            with self.lock:
-                self.chunks.append((time.monotonic(), samples))
+            if sys.byteorder == "big":
+                samples.byteswap()
+            with self.arrived:
+                self.chunks.append((now, samples))
+                self.samples.extend(samples)
+                start = now - len(self.samples) / RATE
+                if self.anchor is None or start < self.anchor:
+                    self.anchor = start
+                self.late_now = start - self.anchor
+                self.most_late = max(self.most_late, self.late_now)
+                self.arrived.notify_all()
+        with self.arrived:
+            self.arrived.notify_all()
+
+    def position(self, t):
+        """The sample position of the monotonic time t."""
+        with self.lock:
+            return int(round((t - self.anchor) * RATE))
+
+    def time_of(self, position):
+        with self.lock:
+            return self.anchor + position / RATE
+
+    def slice(self, t_from, t_to):
+        """(the time of its first sample, the samples) of what sounded
+        between two monotonic times, as far as it is recorded."""
+        with self.lock:
+            count = len(self.samples)
+            i0 = max(0, min(count, int(round((t_from - self.anchor) * RATE))))
+            i1 = max(i0, min(count, int(round((t_to - self.anchor) * RATE))))
+            return self.anchor + i0 / RATE, self.samples[i0:i1]
 
     def samples_between(self, t_from, t_to):
-        """The samples that arrived between two monotonic times."""
-        out = array.array("h")
-        with self.lock:
-            chunks = list(self.chunks)
-        for t, samples in chunks:
-            if t_from <= t <= t_to:
-                out.extend(samples)
-        return out
+        """The samples that sounded between two monotonic times (those
+        recorded so far)."""
+        return self.slice(t_from, t_to)[1]
 
-    def wait_until(self, t):
-        """Waits until the chunks recorded up to the time t have arrived."""
-        while time.monotonic() < t + 0.15:
-            time.sleep(0.05)
+    def wait_until(self, t, timeout=15):
+        """Waits until the samples up to the time t have been recorded."""
+        deadline = time.monotonic() + max(0.0, t - time.monotonic()) + timeout
+        with self.arrived:
+            while len(self.samples) < (t - self.anchor) * RATE:
+                left = deadline - time.monotonic()
+                check(left > 0, "the recorder is %.1f s behind: %s"
+                      % ((t - self.anchor) - len(self.samples) / RATE, self._stats()))
+                check(self.thread.is_alive(), "the recorder ended: %s" % self._stats())
+                self.arrived.wait(min(left, 0.2))
+
+    def _stats(self):
+        return ("recorder: %.1f s recorded in %.1f s, arrivals up to %.2f s late (now %.2f s)"
+                % (len(self.samples) / RATE, time.monotonic() - self.anchor, self.most_late,
+                   self.late_now))
+
+    def stats(self):
+        with self.lock:
+            return self._stats()
 
     def first_note(self, t_from, t_to, threshold=100.0, length=0.25):
         """The first note that starts between two times: (its time, its
         fundamental in Hz), or None when nothing starts there. The slice
         must begin in silence or in a fading sound."""
         self.wait_until(t_to)
-        samples = self.samples_between(t_from, t_to)
+        t0, samples = self.slice(t_from, t_to)
         onsets = [p for p in note_onsets(samples) if rms(samples[p:p + 2205]) > threshold]
         if not onsets:
             return None
         onset = onsets[0]
         start = onset + int(0.03 * RATE)
         hz = estimate_pitch(samples[start:start + int(length * RATE)])
-        return t_from + onset / RATE, hz
+        return t0 + onset / RATE, hz
 
     def notes(self, t_from, t_to):
         """[(time, MIDI note)] of the notes that start between two times."""
         self.wait_until(t_to)
-        samples = self.samples_between(t_from, t_to)
-        return [(t_from + t, m) for t, m in note_sequence(samples)]
+        t0, samples = self.slice(t_from, t_to)
+        return [(t0 + t, m) for t, m in note_sequence(samples)]
 
     def save(self, path, t_from=None, t_to=None):
         samples = self.samples_between(t_from or 0, t_to or time.monotonic())
@@ -718,40 +879,77 @@ class Spectrum:
                    if f0 * (k + 1) < self.rate / 2)
 
 
-def note_onsets(samples, relative=0.1, refractory=0.15, low=1000.0, high=8000.0):
-    """Sample positions where new notes start: peaks of the spectral flux of
-    the logarithmic magnitudes between 1 and 8 kHz (23 ms frames every
-    10 ms). A struck piano string gives a burst of high partials, while the
-    beating of tones that still sound together stays in the low partials."""
-    size, hop = 1024, 441
+def onset_strength(samples, size=2048, hop=441, low=1000.0, high=8000.0, lag=3):
+    """The onset strength of every frame (46 ms frames every 10 ms; frame n
+    is centred on sample n * hop + size / 2): how much the logarithmic
+    magnitudes between `low` and `high` Hz rose against the frame `lag`
+    frames before, each bin compared with the loudest of itself and its two
+    neighbours there. Tones that ring on together make their high partials
+    beat, which moves single bins up and down from frame to frame; the
+    comparison with the neighbours' maximum some 30 ms earlier lets that
+    pass and keeps the broad burst of a newly struck string."""
     window = [0.5 - 0.5 * math.cos(2 * math.pi * i / (size - 1)) for i in range(size)]
     lo, hi = int(low * size / RATE), int(high * size / RATE)
-    previous = None
-    flux = []
+    frames = []
     for start in range(0, len(samples) - size, hop):
         values = [complex(samples[start + i] * window[i], 0) for i in range(size)]
-        mags = [math.log1p(abs(v) / 100.0) for v in _fft(values)[lo:hi]]
-        flux.append(0.0 if previous is None else sum(m - p for m, p in zip(mags, previous) if m > p))
-        previous = mags
+        mags = [math.log1p(abs(v) / 100.0) for v in _fft(values)[lo - 1:hi + 1]]
+        frames.append([max(mags[k - 1], mags[k], mags[k + 1]) for k in range(1, len(mags) - 1)])
+    flux = []
+    for n, current in enumerate(frames):
+        if n < lag:
+            # The first frames have no earlier frame to compare with: a tone
+            # that sounds from the slice's start is no onset in it.
+            flux.append(0.0)
+            continue
+        reference = frames[n - lag]
+        flux.append(sum(c - r for c, r in zip(current, reference) if c > r))
+    return flux
+
+
+def note_onsets(samples, relative=0.04, refractory=0.1, low=1000.0, high=8000.0, contrast=2.0,
+                hop=441, size=2048):
+    """Sample positions where new notes start: the peaks of the onset
+    strength that reach `relative` of the slice's strongest peak and
+    `contrast` times the median strength of the half second around them.
+    Of two peaks closer than `refractory` seconds the stronger one stays."""
+    flux = onset_strength(samples, size=size, hop=hop, low=low, high=high)
     if not flux:
         return []
     top = max(flux)
-    onsets = []
+    if top <= 0:
+        return []
+    reach = int(0.25 * RATE / hop)
+    peaks = []
     for i in range(1, len(flux) - 1):
-        if top > 0 and flux[i] > relative * top and flux[i] >= flux[i - 1] and flux[i] >= flux[i + 1]:
-            pos = i * hop
-            if onsets and pos - onsets[-1] < refractory * RATE:
-                continue
-            onsets.append(pos)
-    return onsets
+        v = flux[i]
+        if v < relative * top or v < flux[i - 1] or v < flux[i + 1]:
+            continue
+        around = sorted(flux[max(0, i - reach):i + reach + 1])
+        if v < contrast * around[len(around) // 2]:
+            continue
+        peaks.append(i)
+    kept = []
+    for i in peaks:
+        if kept and (i - kept[-1]) * hop < refractory * RATE:
+            if flux[i] > flux[kept[-1]]:
+                kept[-1] = i
+            continue
+        kept.append(i)
+    return [i * hop + size // 2 for i in kept]
 
 
 def note_sequence(samples, **kwargs):
     """[(seconds from the slice's start, MIDI note)] of the notes that start
-    in the slice; onsets where no note gains are left out."""
+    in the slice; onsets where no note gains are left out. Each note is
+    named from the sound up to the next onset (at most 170 ms of it)."""
     found = []
-    for pos in note_onsets(samples, **kwargs):
-        note = note_at_onset(samples, pos)
+    onsets = note_onsets(samples, **kwargs)
+    for k, pos in enumerate(onsets):
+        length = 0.17
+        if k + 1 < len(onsets):
+            length = min(length, (onsets[k + 1] - pos) / RATE - 0.01)
+        note = note_at_onset(samples, pos, length=length)
         if note is not None:
             found.append((pos / RATE, note))
     return found
@@ -779,14 +977,84 @@ def note_at_onset(samples, onset, length=0.17, candidates=range(28, 88), least_s
 
 
 # --------------------------------------------------------------------------
+# Judging a recorded figure by the figure the trainer must play
+
+# The scale figure: the first, second, third, fourth, fifth, third and first
+# steps of the key's major scale, each tone queued 200 ms after the moment
+# its predecessor was played.
+FIGURE_STEPS = [0, 2, 4, 5, 7, 4, 0]
+FIGURE_LEAST_GAP = 0.2
+
+# How much earlier than its due time a tone can be heard: OpenAL Soft starts
+# a source at its next mixing period (1,024 frames), so two tones played
+# 200 ms apart can sound up to one period less apart; the onsets are found
+# to one analysis step (441 samples).
+GAP_TOLERANCE = (1024 + 441) / RATE
+
+
+def merge_octave_doubles(heard, least_gap=FIGURE_LEAST_GAP):
+    """The tones of a list of heard notes [(time, MIDI note)]: a note of the
+    same pitch class as the one before, in another octave and closer than
+    `least_gap` to it, is that tone again with its octave misjudged at one
+    of the two onsets, not a tone of its own."""
+    tones = []
+    for when, midi in heard:
+        if tones:
+            last_when, last_midi = tones[-1]
+            if (midi != last_midi and (midi - last_midi) % 12 == 0
+                    and when - last_when < least_gap):
+                continue
+        tones.append((when, midi))
+    return tones
+
+
+def judge_figure(heard, expected_classes, least_gap=FIGURE_LEAST_GAP, most_gap=0.4,
+                 tolerance=GAP_TOLERANCE):
+    """Judges heard notes [(time, MIDI note)] against the pitch classes the
+    trainer must play, each at least `least_gap` seconds after the one
+    before. Returns (tones, faults): the tones heard and a list of what is
+    wrong (empty when the figure is right). A wrong pitch class, a missing
+    or an extra tone, and a tone closer than `least_gap` (less the
+    tolerance of the playing and the analysis) to its predecessor are
+    faults; a gap above `most_gap` too."""
+    tones = merge_octave_doubles(heard, least_gap)
+    faults = []
+    classes = [m % 12 for _, m in tones]
+    expected = list(expected_classes)
+    if classes != expected:
+        faults.append("heard the pitch classes %s, not %s"
+                      % (" ".join(NOTE_NAMES[c] for c in classes),
+                         " ".join(NOTE_NAMES[c] for c in expected)))
+    for k in range(1, len(tones)):
+        gap = tones[k][0] - tones[k - 1][0]
+        if gap < least_gap - tolerance:
+            faults.append("tone %d (%s) came %.3f s after its predecessor, closer than %.1f s"
+                          % (k + 1, midi_name(tones[k][1]), gap, least_gap))
+        elif gap > most_gap:
+            faults.append("tone %d (%s) came %.3f s after its predecessor, later than %.1f s"
+                          % (k + 1, midi_name(tones[k][1]), gap, most_gap))
+    return tones, faults
+
+
+def figure_classes(key_note, steps=FIGURE_STEPS):
+    return [(key_note + step) % 12 for step in steps]
+
+
+# --------------------------------------------------------------------------
 # Screenshots
 
 
 class Image:
-    """A screenshot as RGB pixels."""
+    """A screenshot as RGB pixels: read from an image file, or (with
+    `width`, `height` and `data`, 3 bytes a pixel, rows top down) taken
+    from pixels in memory and written to `path` as a PNG file."""
 
-    def __init__(self, path):
+    def __init__(self, path, width=None, height=None, data=None):
         self.path = path
+        if data is not None:
+            self.width, self.height, self.data = width, height, bytes(data)
+            write_png(path, width, height, self.data)
+            return
         ppm = subprocess.run([CONVERT, path, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, timeout=30).stdout
         # P6 header: magic, width, height, maxval, each ended by white space.
@@ -827,6 +1095,113 @@ class Image:
                 if all(abs(p[k] - colour[k]) <= tolerance for k in range(3)):
                     n += 1
         return n
+
+
+def write_png(path, width, height, rgb):
+    """Writes 8-bit RGB pixels (rows top down) as a PNG file."""
+    import struct
+    import zlib
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    stride = 3 * width
+    raw = b"".join(b"\0" + rgb[y * stride:(y + 1) * stride] for y in range(height))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 1)))
+        f.write(chunk(b"IEND", b""))
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                ("blue_mask", ctypes.c_ulong)]
+
+
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
+class WindowGrabber:
+    """Reads a window's pixels straight from the X server (XGetImage), in a
+    few milliseconds and without starting a process, so a screenshot of a
+    feedback that shows for two seconds comes in time on a busy machine."""
+
+    def __init__(self, display):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                     ctypes.POINTER(ctypes.c_ulong)] + [
+                                         ctypes.POINTER(ctypes.c_int)] * 2 + [
+                                         ctypes.POINTER(ctypes.c_uint)] * 4
+        x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x11.XSetErrorHandler.argtypes = [_X_ERROR_HANDLER]
+        x11.XSetErrorHandler.restype = ctypes.c_void_p
+        self.x11 = x11
+        self.errors = 0
+
+        def on_error(dpy, event):
+            # Xlib's own handler would end the whole process (a window that
+            # went away); count the error instead.
+            self.errors += 1
+            return 0
+
+        self._handler = _X_ERROR_HANDLER(on_error)
+        x11.XSetErrorHandler(self._handler)
+        self.dpy = x11.XOpenDisplay(display.encode())
+        check(self.dpy, "cannot open display %s" % display)
+        self.lock = threading.Lock()
+
+    def grab(self, window):
+        """(width, height, RGB bytes) of the window's contents."""
+        x11 = self.x11
+        with self.lock:
+            errors = self.errors
+            root = ctypes.c_ulong()
+            x, y = ctypes.c_int(), ctypes.c_int()
+            w, h, border, depth = (ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(),
+                                   ctypes.c_uint())
+            ok = x11.XGetGeometry(self.dpy, window, ctypes.byref(root), ctypes.byref(x),
+                                  ctypes.byref(y), ctypes.byref(w), ctypes.byref(h),
+                                  ctypes.byref(border), ctypes.byref(depth))
+            check(ok and self.errors == errors, "window %d has no geometry" % window)
+            image = x11.XGetImage(self.dpy, window, 0, 0, w.value, h.value, 0xFFFFFFFF, 2)
+            x11.XSync(self.dpy, 0)
+            check(bool(image) and self.errors == errors, "window %d could not be read" % window)
+            try:
+                im = image.contents
+                check(im.bits_per_pixel == 32 and im.byte_order == 0
+                      and im.red_mask == 0xFF0000 and im.blue_mask == 0xFF,
+                      "unexpected pixel layout (%d bits)" % im.bits_per_pixel)
+                width, height, stride = im.width, im.height, im.bytes_per_line
+                raw = ctypes.string_at(im.data, stride * height)
+            finally:
+                x11.XDestroyImage(image)
+        if stride != 4 * width:
+            raw = b"".join(raw[r * stride:r * stride + 4 * width] for r in range(height))
+        rgb = bytearray(3 * width * height)
+        rgb[0::3] = raw[2::4]
+        rgb[1::3] = raw[1::4]
+        rgb[2::3] = raw[0::4]
+        return width, height, rgb
+
+    def close(self):
+        with self.lock:
+            if self.dpy:
+                self.x11.XCloseDisplay(self.dpy)
+                self.dpy = None
 
 
 # --------------------------------------------------------------------------
@@ -980,7 +1355,44 @@ class Trainer:
                 r.join(5)
         return status
 
+    def scheduling(self):
+        """How the trainer's threads fared, from /proc: [(thread name,
+        seconds on a processor, seconds waiting for one)] since the start.
+        Time spent runnable but waiting shows a machine too busy for it."""
+        found = []
+        base = "/proc/%d/task" % self.pid
+        try:
+            tasks = sorted(os.listdir(base), key=int)
+        except OSError:
+            return found
+        for tid in tasks:
+            try:
+                with open(os.path.join(base, tid, "comm")) as f:
+                    name = f.read().strip()
+                with open(os.path.join(base, tid, "schedstat")) as f:
+                    ran, waited = [int(v) for v in f.read().split()[:2]]
+            except (OSError, ValueError):
+                continue
+            found.append((name, ran / 1e9, waited / 1e9))
+        return found
+
+    def scheduling_report(self):
+        threads = self.scheduling()
+        if not threads:
+            return "trainer threads: not readable"
+        seconds = time.monotonic() - self.started
+        ran = sum(t[1] for t in threads)
+        waited = sum(t[2] for t in threads)
+        main = threads[0]
+        busiest = sorted(threads[1:], key=lambda t: -t[1])[:3]
+        return ("trainer threads over %.1f s: %.1f s on a processor, %.2f s runnable but waiting "
+                "(%.0f ms a second); main thread %.1f s, waited %.2f s; %s" % (
+                    seconds, ran, waited, 1000 * waited / max(seconds, 0.001), main[1], main[2],
+                    ", ".join("%s %.1f s, waited %.2f s" % t for t in busiest)))
+
     def stop(self):
+        if self.process.running():
+            log(self.scheduling_report())
         self.process.stop()
         for r in self.readers:
             r.join(2)
@@ -1120,6 +1532,7 @@ class Harness:
         self.watchers = []
         self._stop_watch = threading.Event()
         self.shot_count = 0
+        self.grabber = None
         self.base_env = dict(os.environ)
         for name_ in ("DISPLAY", "PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "ALSOFT_DRIVERS",
                       "ALSOFT_CONF", "TEMP", "TMP", "TMPDIR", "WAYLAND_DISPLAY"):
@@ -1135,7 +1548,7 @@ class Harness:
     def start_pulse(self, feeder=True):
         self.pulse = PulseServer(self.workdir, self.artifacts)
         if feeder:
-            self.feeder = Feeder(self.pulse.fifo)
+            self.feeder = Feeder(self.pulse.fifo, self.pulse)
         return self.pulse
 
     def start_recorder(self):
@@ -1352,10 +1765,14 @@ class Harness:
         return path
 
     def screenshot(self, window, label):
+        """The window's pixels now, kept as a PNG file with the case's
+        artifacts."""
         self.shot_count += 1
         path = os.path.join(self.artifacts, "%02d-%s.png" % (self.shot_count, label))
-        run_tool(["import", "-window", str(window), path], self.env(), timeout=30)
-        return Image(path)
+        if self.grabber is None:
+            self.grabber = WindowGrabber(self.x.display)
+        width, height, rgb = self.grabber.grab(window)
+        return Image(path, width, height, rgb)
 
     def click(self, window, x, y, hold=0.15):
         self.xdotool("mousemove", "--window", window, x, y)
@@ -1399,6 +1816,8 @@ class Harness:
             self.feeder.stop()
         if self.pulse:
             self.pulse.stop()
+        if self.grabber:
+            self.grabber.close()
         if self.x:
             self.x.stop()
         for p in self.extra:
@@ -1449,8 +1868,6 @@ def main(cases):
     except BaseException as e:  # noqa: B902 - the case's every failure is reported
         log("FAIL", args.case, "-", e)
         traceback.print_exc()
-        if harness.feeder:
-            print(harness.feeder.stats())
         for i, t in enumerate(harness.trainers):
             text = t.stdout_text().splitlines()
             print("---- trainer %d stdout (last 60 of %d lines) ----" % (i, len(text)))
@@ -1460,7 +1877,19 @@ def main(cases):
     finally:
         signal.alarm(0)
         signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        # The figures of the sound path, on every run: a case that passed
+        # with lost audio would hide a fault of the harness.
+        if harness.feeder:
+            log(harness.feeder.stats())
+        if harness.recorder:
+            log(harness.recorder.stats())
         harness.stop_processes()
+    # Sound that the microphone owed a listener and never delivered changes
+    # what the trainer heard: the case's result does not count.
+    if harness.feeder and harness.feeder.samples_dropped:
+        failed = True
+        log("FAIL", args.case, "- the microphone lost %.2f s of sound that was listened to"
+            % (harness.feeder.samples_dropped / RATE))
     # A sanitizer build reports memory errors and undefined behaviour on
     # standard error; such a report fails the case even when it passed.
     for t in harness.trainers:

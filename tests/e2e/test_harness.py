@@ -37,43 +37,68 @@ def _piano_like(midis, gap=0.2, seconds=1.5, lead=0.3, level=0.25,
     return array.array("h", (int(max(-32768, min(32767, v))) for v in out))
 
 
+def record_microphone(hx, env, seconds):
+    """Records the microphone source for `seconds` from its first samples
+    on: (the samples, the seconds of audio that had arrived by then). The
+    time a busy machine takes to start the client does not count."""
+    chunks = []
+    client = h.Process("parec", ["parec", "-d", h.PulseServer.SOURCE, "--latency-msec=20", "--raw",
+                                 "--format=s16le", "--rate=44100", "--channels=1"],
+                       env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    hx.extra.append(client)
+
+    def read():
+        stream = client.popen.stdout
+        while True:
+            data = stream.read1(8192)
+            if not data:
+                break
+            chunks.append((time.monotonic(), data))
+
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    deadline = time.monotonic() + 10
+    while not chunks:
+        h.check(time.monotonic() < deadline, "the microphone delivered nothing")
+        time.sleep(0.01)
+    first = chunks[0][0]
+    time.sleep(max(0.0, first + seconds - time.monotonic()) + 0.1)
+    client.stop()
+    reader.join(5)
+    data = b"".join(d for t, d in chunks if t <= first + seconds)
+    samples = array.array("h")
+    samples.frombytes(data[:len(data) - len(data) % 2])
+    return samples, len(samples) / h.RATE
+
+
 def microphone(hx):
     """What the feeder sings arrives at the microphone source, at the pitch
-    sung and paced in real time."""
+    sung and paced in real time; a client that starts after nobody listened
+    gets the sound of now, not what piled up before."""
     hx.start_x()
     pulse = hx.start_pulse()
     env = pulse.client_env(hx.env())
     for hz in (196.0, 311.13):
         hx.feeder.sing(h.Voice(hz))
         time.sleep(0.3)
-        start = time.monotonic()
-        rec = subprocess.run(
-            ["timeout", "2", "parec", "-d", pulse.SOURCE, "--latency-msec=20", "--raw",
-             "--format=s16le", "--rate=44100", "--channels=1"],
-            env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
-        took = time.monotonic() - start
-        samples = array.array("h")
-        data = rec.stdout[:len(rec.stdout) - len(rec.stdout) % 2]
-        samples.frombytes(data)
-        seconds = len(samples) / h.RATE
-        h.log("recorded %.2f s of the microphone in %.2f s" % (seconds, took))
-        # Paced in real time: two seconds of recording hold about two seconds
-        # of audio, not a burst of many seconds.
-        h.check(1.2 < seconds < 2.6, "the microphone delivered %.2f s in 2 s" % seconds)
+        samples, seconds = record_microphone(hx, env, 2.0)
+        h.log("recorded %.2f s of the microphone in 2 s" % seconds)
+        # Paced in real time: two seconds hold about two seconds of audio
+        # (the feeder runs a tenth of a second ahead), not a burst of many
+        # seconds, and not much less.
+        h.check(1.4 < seconds < 2.5, "the microphone delivered %.2f s in 2 s" % seconds)
         f = h.estimate_pitch(samples[h.RATE // 2:h.RATE // 2 + 8192])
         h.check(f is not None and abs(h.frequency_to_midi(f) - h.frequency_to_midi(hz)) < 0.3,
                 "sang %.1f Hz, the microphone gave %s" % (hz, f))
     hx.feeder.silence()
     time.sleep(0.5)
-    rec = subprocess.run(
-        ["timeout", "1", "parec", "-d", pulse.SOURCE, "--latency-msec=20", "--raw",
-         "--format=s16le", "--rate=44100", "--channels=1"],
-        env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
-    samples = array.array("h")
-    samples.frombytes(rec.stdout[:len(rec.stdout) - len(rec.stdout) % 2])
+    samples, seconds = record_microphone(hx, env, 1.0)
     # The source may hand a new client up to a tenth of a second it held.
     samples = samples[h.RATE // 5:]
     h.check(samples and h.rms(samples) < 50, "silence is not silent: rms %.1f" % h.rms(samples))
+    feeder = hx.feeder
+    h.check(feeder.unheard_restarts >= 2 and feeder.samples_dropped == 0,
+            "between the clients nobody listened: %s" % feeder.stats())
 
 
 def speaker(hx):
@@ -142,6 +167,16 @@ def desktop(hx):
     shot = hx.screenshot(window, "xmessage")
     h.check((shot.width, shot.height) == (300, 120), "screenshot size %dx%d" % (shot.width, shot.height))
     h.check(shot.pixel(290, 110) == h.CLEAR_COLOUR, "pixel read as %r" % (shot.pixel(290, 110),))
+    # The grab straight from the server reads what ImageMagick's import
+    # reads, pixel for pixel (the label's text included), and its PNG file
+    # holds the same pixels.
+    path = os.path.join(hx.artifacts, "import.png")
+    h.run_tool(["import", "-window", str(window), path], hx.env(), timeout=30)
+    imported = h.Image(path)
+    h.check(imported.data == shot.data, "the grab differs from the import of the window")
+    h.check(h.Image(shot.path).data == shot.data, "the grab's PNG file holds other pixels")
+    h.check(shot.count_colour(h.CLEAR_COLOUR, 0, 0, 300, 120) < 300 * 120,
+            "the grab shows no label")
     hx.close_window(window)
     h.check(client.wait(10) is not None, "xmessage ignored the close request")
 

@@ -3,7 +3,7 @@ that its announcement gives, and the scale figure after a failed exercise."""
 
 import harness as h
 
-FIGURE_STEPS = [0, 2, 4, 5, 7, 4, 0]
+FIGURE_STEPS = h.FIGURE_STEPS
 
 
 def check_first_tone(hx, exercise, octave_offset=12):
@@ -27,24 +27,18 @@ def check_first_tone(hx, exercise, octave_offset=12):
 def check_scale_figure(hx, t, key_note=0, octave_offset=12):
     """The scale figure that starts after the time t: the first, second,
     third, fourth, fifth, third and first steps of the key's major scale,
-    about 200 ms apart, the first in the slider's octave."""
-    notes = hx.recorder.notes(t - 0.1, t + 2.4)
+    each at least 200 ms after the one before, the first in the slider's
+    octave. Nothing else sounds until the figure has faded."""
+    t_from, t_to = t - 0.1, t + 2.6
+    notes = hx.recorder.notes(t_from, t_to)
+    hx.save_audio("figure-%.1f" % t, hx.recorder.samples_between(t_from, t_to))
     h.check(notes, "no scale figure sounded")
-    first = notes[0][0]
-    figure = [(when, m) for when, m in notes if when <= first + 1.5]
-    h.log("scale figure heard:", [("%.2f" % (w - t), h.midi_name(m)) for w, m in figure])
-    expected = [(key_note + s) % 12 for s in FIGURE_STEPS]
-    classes = [m % 12 for _, m in figure]
-    # The rising run of five new notes stands out clearly; the falling third
-    # and tonic are struck again while the earlier tones still ring, so their
-    # pitch is not judged, only that they come.
-    h.check(classes[:5] == expected[:5] and len(figure) >= 6,
-            "the scale figure sounded as %r, not as the pitch classes %r"
-            % ([h.midi_name(m) for _, m in figure], [h.NOTE_NAMES[c] for c in expected]))
-    gaps = [b[0] - a[0] for a, b in zip(figure, figure[1:])]
-    # Each delay counts from the previous tone's actual playing, so a slow
-    # redraw (the sanitizer build) may stretch a gap by a frame or two.
-    h.check(all(0.12 <= g <= 0.4 for g in gaps), "the figure's tones came %r s apart" % gaps)
+    tones, faults = h.judge_figure(notes, h.figure_classes(key_note))
+    h.log("scale figure heard:", [("%.3f" % (w - t), h.midi_name(m)) for w, m in notes],
+          "gaps", ["%.3f" % (b[0] - a[0]) for a, b in zip(tones, tones[1:])])
+    h.check(not faults, "the scale figure was wrong: %s (heard %r)"
+            % ("; ".join(faults), [("%.3f" % (w - t), h.midi_name(m)) for w, m in notes]))
+    first = tones[0][0]
     heard = hx.recorder.first_note(first - 0.05, first + 0.18, length=0.15)
     h.check(heard and heard[1], "the figure's first tone has no clear pitch")
     midi = h.frequency_to_midi(heard[1])
