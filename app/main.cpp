@@ -1,13 +1,14 @@
 // Entry point of the trainer: wires the real platform (SDL2 window and input,
 // the run-time loaded OpenAL library, the POSIX services, the embedded
 // archive) and runs Main. A fatal run-time error that nothing in the program
-// catches ends here: its message goes to standard error and the process ends
-// with exit status 255.
+// catches ends here, as does any other exception that escapes: its message
+// goes to standard error and the process ends with exit status 255.
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 
+#include "app/fatal_exit.h"
 #include "platform/canvas.h"
 #include "platform/embedded_archive.h"
 #include "platform/openal_audio_layer.h"
@@ -36,11 +37,8 @@ int main() {
     Platform platform{canvas, window, window, clock, console, random, os, audio, openal, streams};
     auto state = std::make_unique<ProgramState>();
     Main(*state, platform);
-  } catch (const RuntimeError& error) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", error.what());
-    std::fflush(stderr);
-    _exit(255);
+  } catch (...) {
+    EndForEscapedException(std::current_exception());
   }
   return 0;
 }
