@@ -1,16 +1,14 @@
 // Entry point of the trainer: wires the real platform (SDL2 window and input,
 // the run-time loaded OpenAL library, the POSIX services, the embedded
-// archive) and runs Main. A fatal run-time error that nothing in the program
-// catches ends here: its message goes to standard error and the process ends
-// with exit status 255.
-#include <unistd.h>
-
-#include <cstdio>
+// archive) and runs Main. Anything that escapes the program ends here: a
+// fatal run-time error or any other exception has its message written to
+// standard error, and the process ends with exit status 255.
+#include <exception>
 #include <memory>
 
 #include "platform/embedded_archive.h"
+#include "platform/fatal_exit.h"
 #include "platform/real_platform.h"
-#include "platform/runtime_error.h"
 #include "trainer/program_state.h"
 #include "trainer/startup.h"
 
@@ -21,11 +19,8 @@ int main() {
     auto real = std::make_unique<RealPlatform>(EmbeddedArchiveData(), EmbeddedArchiveSize());
     auto state = std::make_unique<ProgramState>();
     Main(*state, real->platform);
-  } catch (const RuntimeError& error) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", error.what());
-    std::fflush(stderr);
-    _exit(255);
+  } catch (...) {
+    EndForEscapedException(std::current_exception());
   }
   return 0;
 }

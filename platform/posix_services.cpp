@@ -22,7 +22,7 @@ namespace tralindo {
 
 Text PosixOs::EnvironmentValue(const Text& name) {
   const char* value = std::getenv(ToUtf8(name).c_str());
-  return value == nullptr ? Text() : FromUtf8(value);
+  return value == nullptr ? Text() : FromSystemBytes(value);
 }
 
 void PosixOs::ShowNotice(const Text& text, int32_t serious) {
@@ -61,7 +61,7 @@ int32_t PosixOs::OpenUrlInShell(const Text& path) {
   // forks it and ends at once.
   const std::string opener = FindOnPath("xdg-open");
   if (opener.empty()) return 0;
-  const std::string target = ToUtf8(path);
+  const std::string target = ToSystemBytes(path);
   char* argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(target.c_str()), nullptr};
   const pid_t child = fork();
   if (child < 0) return 0;
@@ -81,7 +81,7 @@ int32_t PosixOs::OpenUrlInShell(const Text& path) {
 }
 
 int32_t PosixOs::RunProcessAndWait(const Text& path) {
-  const std::string program = ToUtf8(path);
+  const std::string program = ToSystemBytes(path);
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
@@ -93,16 +93,16 @@ int32_t PosixOs::RunProcessAndWait(const Text& path) {
 }
 
 Text PosixOs::MakePrivateDirectory(const Text& parent) {
-  std::string pattern = ToUtf8(parent);
+  std::string pattern = ToSystemBytes(parent);
   if (pattern.empty()) return Text();
   if (pattern.back() != '/') pattern += '/';
   pattern += "tralindo-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) return Text();  // mkdtemp makes it 0700
-  return FromUtf8(pattern);
+  return FromSystemBytes(pattern);
 }
 
 bool PosixOs::MakeOwnerExecutable(const Text& path) {
-  return chmod(ToUtf8(path).c_str(), S_IRUSR | S_IWUSR | S_IXUSR) == 0;
+  return chmod(ToSystemBytes(path).c_str(), S_IRUSR | S_IWUSR | S_IXUSR) == 0;
 }
 
 void PosixOs::DoEndProgram() {

@@ -15,6 +15,8 @@ namespace tralindo {
 
 class PosixOs : public Os {
  public:
+  // Values from the environment and the paths handed to the system keep
+  // every byte, UTF-8 or not (FromSystemBytes, ToSystemBytes).
   Text EnvironmentValue(const Text& name) override;
   void SetApplicationTitle(const Text& title) override { title_ = title; }
   Text ApplicationTitle() override { return title_; }

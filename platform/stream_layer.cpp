@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -98,6 +99,33 @@ int ZCALLBACK MemClose(voidpf, voidpf stream) {
 }
 int ZCALLBACK MemError(voidpf, voidpf) { return 0; }
 
+// The largest entry the layer reads: far above any entry the program uses
+// (the largest is below 1 MiB), far below what would strain the machine.
+constexpr uint64_t kMaxEntryBytes = 64u << 20;
+
+// The bytes of the current entry of an open archive. The size and CRC the
+// archive declares are not taken on trust: the buffer grows only with the
+// data that really comes out of the entry, an entry declaring more than
+// kMaxEntryBytes is refused, and the data must match both the declared size
+// and the declared CRC.
+bool ReadCurrentEntry(unzFile zip, std::vector<uint8_t>& out) {
+  unz_file_info64 info{};
+  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  if (info.uncompressed_size > kMaxEntryBytes) return false;
+  out.clear();
+  uLong crc = crc32(0L, Z_NULL, 0);
+  uint8_t buffer[65536];
+  for (;;) {
+    const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (out.size() + static_cast<size_t>(n) > info.uncompressed_size) return false;
+    out.insert(out.end(), buffer, buffer + n);
+    crc = crc32(crc, buffer, static_cast<uInt>(n));
+  }
+  return out.size() == info.uncompressed_size && crc == info.crc;
+}
+
 // One entry of a zip archive held in memory; the entry name is matched
 // without regard to case.
 bool ReadZipEntry(const Bytes& archive, const std::string& entry, std::vector<uint8_t>& out) {
@@ -114,25 +142,11 @@ bool ReadZipEntry(const Bytes& archive, const std::string& entry, std::vector<ui
   if (zip == nullptr) return false;
   bool ok = false;
   if (unzLocateFile(zip, entry.c_str(), 2) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK) {
-      out.resize(static_cast<size_t>(info.uncompressed_size));
-      size_t done = 0;
-      ok = true;
-      while (done < out.size()) {
-        const unsigned chunk = static_cast<unsigned>(std::min<size_t>(out.size() - done, 1u << 20));
-        const int n = unzReadCurrentFile(zip, out.data() + done, chunk);
-        if (n <= 0) {
-          ok = false;
-          break;
-        }
-        done += static_cast<size_t>(n);
-      }
-    }
-    // A CRC mismatch shows up when the entry is closed.
+    ok = ReadCurrentEntry(zip, out);
     if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
   }
   unzClose(zip);
+  if (!ok) out.clear();
   return ok;
 }
 
@@ -153,8 +167,11 @@ class StreamLayerReader {
       return true;
     }
     if (StartsWithIgnoringCase(url, u"zip::")) {
+      // The archive URL may itself hold "//" (an archive inside an archive:
+      // "zip::zip::A//inner.zip//entry"), an entry name never does, so the
+      // last "//" is the one that ends the archive URL.
       const Text rest = url.substr(5);
-      const size_t split = rest.find(u"//");
+      const size_t split = rest.rfind(u"//");
       if (split == Text::npos) return false;
       Bytes archive;
       if (!Open(rest.substr(0, split), archive, depth + 1)) return false;
@@ -163,7 +180,7 @@ class StreamLayerReader {
       out.size = out.owned.size();
       return true;
     }
-    if (url.empty() || !ReadFile(ToUtf8(url), out.owned)) return false;
+    if (url.empty() || !ReadFile(ToSystemBytes(url), out.owned)) return false;
     out.data = out.owned.data();
     out.size = out.owned.size();
     return true;
@@ -208,7 +225,7 @@ Text StreamLayer::LoadWholeText(const Text& url) {
 int32_t StreamLayer::CopyFileByUrl(const Text& source, const Text& destination, uint32_t mode) {
   Bytes bytes;
   if (!StreamLayerReader(incbins_).Open(source, bytes)) return 0;
-  const std::string target = ToUtf8(destination);
+  const std::string target = ToSystemBytes(destination);
   if (target.empty()) return 0;
   // Write a new file beside the destination and rename it into place: a file
   // or a link already standing there is replaced, never written through.

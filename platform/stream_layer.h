@@ -1,8 +1,13 @@
 // The stream layer: URLs with schemes, matched without regard to case.
 //   "incbin::NAME"            a block embedded in the executable (RegisterIncbin)
 //   "zip::ARCHIVE-URL//ENTRY" an entry of a zip archive that ARCHIVE-URL opens;
-//                             entry names are matched without regard to case
-//   anything else             a file path
+//                             entry names are matched without regard to case;
+//                             the last "//" ends ARCHIVE-URL, which may itself
+//                             be a "zip::" URL (an archive inside an archive)
+//   anything else             a file path, handed to the file system byte for
+//                             byte (see ToSystemBytes)
+// An entry is read only when its data matches the size and CRC it declares,
+// and at most 64 MiB of it.
 #pragma once
 
 #include <cstddef>

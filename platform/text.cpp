@@ -1,45 +1,90 @@
 #include "platform/text.h"
 
-#include <cwctype>
-
 namespace tralindo {
 
-Text FromUtf8(std::string_view utf8) {
+namespace {
+
+// The code point of the well-formed UTF-8 sequence at utf8[i] and its length
+// in bytes; length 0 when the byte at i starts no well-formed sequence (a
+// stray continuation byte, a lead byte whose continuation bytes are missing
+// or wrong, an overlong form, a surrogate, or a value above U+10FFFF).
+struct Decoded {
+  char32_t cp = 0;
+  size_t len = 0;
+};
+
+Decoded DecodeAt(std::string_view utf8, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
+  const unsigned char c = byte(0);
+  if (c < 0x80) return {c, 1};
+  size_t len = 0;
+  char32_t cp = 0;
+  // The range the second byte must lie in; narrower than 80..BF where the
+  // lead byte alone would allow an overlong form, a surrogate or a value
+  // beyond U+10FFFF.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    cp = c & 0x1Fu;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    cp = c & 0x0Fu;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    cp = c & 0x07u;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return {};
+  }
+  if (i + len > utf8.size()) return {};
+  for (size_t k = 1; k < len; ++k) {
+    const unsigned char next = byte(k);
+    const unsigned char min = k == 1 ? low : 0x80;
+    const unsigned char max = k == 1 ? high : 0xBF;
+    if (next < min || next > max) return {};
+    cp = (cp << 6) | (next & 0x3Fu);
+  }
+  return {cp, len};
+}
+
+void AppendCodePoint(Text& out, char32_t cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(cp));
+  }
+}
+
+// Decodes UTF-8; each byte that starts no well-formed sequence becomes the
+// code unit that invalid(byte) gives, and decoding goes on at the next byte.
+template <typename Invalid>
+Text DecodeUtf8(std::string_view utf8, Invalid invalid) {
   Text out;
   out.reserve(utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = 0xFFFD;
-    size_t len = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c >> 5) == 0x6 && i + 1 < utf8.size()) {
-      cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-      len = 2;
-    } else if ((c >> 4) == 0xE && i + 2 < utf8.size()) {
-      cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
-           (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
-      len = 3;
-    } else if ((c >> 3) == 0x1E && i + 3 < utf8.size()) {
-      cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 12) |
-           ((static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu) << 6) |
-           (static_cast<unsigned char>(utf8[i + 3]) & 0x3Fu);
-      len = 4;
-    }
-    i += len;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    const Decoded d = DecodeAt(utf8, i);
+    if (d.len == 0) {
+      out.push_back(invalid(static_cast<unsigned char>(utf8[i])));
+      ++i;
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      AppendCodePoint(out, d.cp);
+      i += d.len;
     }
   }
   return out;
 }
 
-std::string ToUtf8(const Text& text) {
+// Encodes 16-bit text as UTF-8; an unpaired surrogate u becomes the bytes
+// that unpaired(u, out) appends.
+template <typename Unpaired>
+std::string EncodeUtf8(const Text& text, Unpaired unpaired) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -49,7 +94,8 @@ std::string ToUtf8(const Text& text) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp < 0xE000) {
-      cp = 0xFFFD;
+      unpaired(text[i], out);
+      continue;
     }
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
@@ -68,6 +114,36 @@ std::string ToUtf8(const Text& text) {
     }
   }
   return out;
+}
+
+constexpr char16_t kReplacement = 0xFFFD;
+// A byte b of a system string that is no UTF-8 is kept in the text as the
+// unpaired low surrogate kEscapeBase + b (b is 80..FF: every ASCII byte is
+// valid UTF-8), which no decoded text holds otherwise.
+constexpr char16_t kEscapeBase = 0xDC00;
+
+void AppendReplacement(char16_t, std::string& out) { out += "\xEF\xBF\xBD"; }
+
+}  // namespace
+
+Text FromUtf8(std::string_view utf8) {
+  return DecodeUtf8(utf8, [](unsigned char) { return kReplacement; });
+}
+
+std::string ToUtf8(const Text& text) { return EncodeUtf8(text, AppendReplacement); }
+
+Text FromSystemBytes(std::string_view bytes) {
+  return DecodeUtf8(bytes, [](unsigned char b) { return static_cast<char16_t>(kEscapeBase + b); });
+}
+
+std::string ToSystemBytes(const Text& text) {
+  return EncodeUtf8(text, [](char16_t unit, std::string& out) {
+    if (unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF) {
+      out.push_back(static_cast<char>(unit - kEscapeBase));
+    } else {
+      AppendReplacement(unit, out);
+    }
+  });
 }
 
 Text StringFromInt(int32_t value) {

@@ -11,10 +11,20 @@ namespace tralindo {
 
 using Text = std::u16string;
 
-// UTF-8 (as written in source files) to 16-bit text.
+// UTF-8 (as written in source files) to 16-bit text. Each byte that starts
+// no well-formed sequence becomes U+FFFD, and decoding goes on with the byte
+// after it, so a broken sequence never swallows the bytes that follow.
 Text FromUtf8(std::string_view utf8);
 // 16-bit text to UTF-8; unpaired surrogates become U+FFFD.
 std::string ToUtf8(const Text& text);
+
+// Bytes from the system (environment values, file names) to 16-bit text and
+// back, byte for byte: UTF-8 decodes as FromUtf8 does, and each byte that is
+// no UTF-8 is kept as the unpaired surrogate U+DC80..U+DCFF, which
+// ToSystemBytes turns back into that byte. Paths made this way reach the file
+// system unchanged even where they are no UTF-8 (a Latin-1 TEMP, say).
+Text FromSystemBytes(std::string_view bytes);
+std::string ToSystemBytes(const Text& text);
 
 // Decimal text of a 32-bit integer.
 Text StringFromInt(int32_t value);

@@ -10,6 +10,14 @@ namespace tralindo {
 
 namespace {
 
+// A Vorbis audio packet can be as short as one byte plus its one lacing byte
+// and yields at most 4,096 frames (half of the largest block), so no stream
+// holds more than about 2,048 frames a byte; twice that leaves room.
+constexpr uint64_t kMaxFramesPerByte = 4096;
+// Music at ordinary bit rates holds a few frames a byte; the first
+// reservation covers that generously and grows only with real samples.
+constexpr uint64_t kReservedFramesPerByte = 64;
+
 // A read position in a block of bytes, handed to libvorbisfile as its stream.
 struct MemoryStream {
   const uint8_t* data;
@@ -32,10 +40,17 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
   auto* stream = static_cast<MemoryStream*>(source);
   ogg_int64_t base = 0;
   switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = static_cast<ogg_int64_t>(stream->position); break;
-    case SEEK_END: base = static_cast<ogg_int64_t>(stream->size); break;
-    default: return -1;
+    case SEEK_SET:
+      base = 0;
+      break;
+    case SEEK_CUR:
+      base = static_cast<ogg_int64_t>(stream->position);
+      break;
+    case SEEK_END:
+      base = static_cast<ogg_int64_t>(stream->size);
+      break;
+    default:
+      return -1;
   }
   const ogg_int64_t target = base + offset;
   if (target < 0 || target > static_cast<ogg_int64_t>(stream->size)) return -1;
@@ -43,7 +58,9 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
   return 0;
 }
 
-long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->position); }
+long TellMemory(void* source) {
+  return static_cast<long>(static_cast<MemoryStream*>(source)->position);
+}
 
 }  // namespace
 
@@ -61,8 +78,18 @@ std::optional<DecodedSound> DecodeOggVorbis(const std::vector<uint8_t>& bytes) {
   DecodedSound sound;
   sound.channels = info->channels;
   sound.rate = static_cast<int32_t>(info->rate);
+  // The declared length comes from the granule position of the last page,
+  // which damaged data can set to anything (2^62, say). A length the bytes
+  // cannot hold makes the stream unusable; a plausible one only sizes the
+  // first reservation, and the samples come from what really decodes.
   const ogg_int64_t total = ov_pcm_total(&file, -1);
-  if (total > 0) sound.samples.reserve(static_cast<size_t>(total) * static_cast<size_t>(sound.channels));
+  if (total < 0 || static_cast<uint64_t>(total) > bytes.size() * kMaxFramesPerByte) {
+    ov_clear(&file);
+    return std::nullopt;
+  }
+  const uint64_t reserved =
+      std::min<uint64_t>(static_cast<uint64_t>(total), bytes.size() * kReservedFramesPerByte);
+  sound.samples.reserve(static_cast<size_t>(reserved) * static_cast<size_t>(sound.channels));
 
   // 16-bit signed little-endian samples, channels interleaved; a hole in the
   // data (OV_HOLE) is skipped, any other error makes the data unusable.

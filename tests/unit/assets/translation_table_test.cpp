@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/text.h"
 #include "support/source_files.h"
 
 namespace {
@@ -42,31 +44,8 @@ std::vector<std::u16string> SplitLines(const std::u16string& text) {
   }
 }
 
-std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
+// Texts in failure messages are printed in the program's own UTF-8.
+using tralindo::ToUtf8;
 
 bool IsHeader(const std::u16string& line) {
   return line.size() >= 2 && line.front() == u'[' && line.back() == u']' &&
@@ -181,7 +160,7 @@ TEST_F(TranslationTableTest, SectionsComeInOrderAndEveryOtherLineIsEntryCommentO
   std::vector<std::u16string> headers;
   for (size_t i = 0; i < lines_.size(); ++i) {
     const std::u16string& line = lines_[i];
-    const std::string where = "line " + std::to_string(i) + ": " + Utf8(line);
+    const std::string where = "line " + std::to_string(i) + ": " + ToUtf8(line);
     if (IsHeader(line)) {
       headers.push_back(line.substr(1, line.size() - 2));
       continue;
@@ -210,9 +189,9 @@ TEST_F(TranslationTableTest, EveryProgramTextIsFoundInEveryLanguageByTheReadersR
   for (const Entry& entry : ProgramEntries()) {
     for (int s = 0; s < 4; ++s) {
       const std::optional<std::u16string> value = Lookup(lines_, kSections[s], entry.key);
-      ASSERT_TRUE(value.has_value()) << "key " << Utf8(entry.key) << " missing in " << Utf8(kSections[s]);
-      EXPECT_EQ(Utf8(*value), Utf8(entry.texts[s]))
-          << "key " << Utf8(entry.key) << " in " << Utf8(kSections[s]);
+      ASSERT_TRUE(value.has_value()) << "key " << ToUtf8(entry.key) << " missing in " << ToUtf8(kSections[s]);
+      EXPECT_EQ(ToUtf8(*value), ToUtf8(entry.texts[s]))
+          << "key " << ToUtf8(entry.key) << " in " << ToUtf8(kSections[s]);
     }
   }
 }
@@ -222,11 +201,7 @@ TEST_F(TranslationTableTest, GermanSearchByValueFindsEachProgramTextAtItsOwnKey)
   // German section in order; the lowest key holding that value wins.
   std::map<std::u16string, int> firstKeyOfValue;
   for (int k = 1; k <= 998; ++k) {
-    const std::u16string key = [k] {
-      std::u16string s;
-      for (char c : std::to_string(k)) s.push_back(static_cast<char16_t>(c));
-      return s;
-    }();
+    const std::u16string key = tralindo::StringFromInt(k);
     if (std::optional<std::u16string> value = Lookup(lines_, u"Deutsch", key)) {
       firstKeyOfValue.emplace(*value, k);
     }
@@ -234,8 +209,8 @@ TEST_F(TranslationTableTest, GermanSearchByValueFindsEachProgramTextAtItsOwnKey)
   int highest = 0;
   for (const Entry& entry : ProgramEntries()) {
     const auto found = firstKeyOfValue.find(entry.texts[0]);
-    ASSERT_TRUE(found != firstKeyOfValue.end()) << "no German entry holds " << Utf8(entry.texts[0]);
-    EXPECT_EQ(std::to_string(found->second), Utf8(entry.key)) << Utf8(entry.texts[0]);
+    ASSERT_TRUE(found != firstKeyOfValue.end()) << "no German entry holds " << ToUtf8(entry.texts[0]);
+    EXPECT_EQ(std::to_string(found->second), ToUtf8(entry.key)) << ToUtf8(entry.texts[0]);
     highest = std::max(highest, found->second);
   }
   // The title word, translated on every redraw, has the highest key the
@@ -256,8 +231,8 @@ TEST_F(TranslationTableTest, GermanTextsAreUniqueInTheirSection) {
     const std::u16string key = line.substr(0, eq);
     const std::u16string value = line.substr(eq + 1);
     const auto [it, inserted] = keyOfValue.emplace(value, key);
-    EXPECT_TRUE(inserted) << "German text " << Utf8(value) << " at keys " << Utf8(it->second)
-                          << " and " << Utf8(key);
+    EXPECT_TRUE(inserted) << "German text " << ToUtf8(value) << " at keys " << ToUtf8(it->second)
+                          << " and " << ToUtf8(key);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/posix_services.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,8 +11,10 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime_error.h"
+#include "platform/stream_layer.h"
 
 namespace tralindo {
 namespace {
@@ -99,6 +102,57 @@ TEST_F(PosixServicesTest, EnvironmentTitleAndErrors) {
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(PosixServicesTest, PathsFromTheEnvironmentReachTheFileSystemByteForByte) {
+  // A temporary directory whose name holds the Latin-1 byte E9, which is no UTF-8.
+  const std::string temp = dir + "/caf\xE9";
+  ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+  setenv("TRALINDO_TEST_TEMP", temp.c_str(), 1);
+  const Text parent = os.EnvironmentValue(u"TRALINDO_TEST_TEMP");
+  unsetenv("TRALINDO_TEST_TEMP");
+  const Text folder = os.MakePrivateDirectory(parent);
+  ASSERT_FALSE(folder.empty());
+
+  // The folder was made inside that directory, and a copy, a mode change and
+  // a run of a program there all find it.
+  StreamLayer streams;
+  const std::string script = "#!/bin/sh\nprintf ran > \"$(dirname \"$0\")/ran\"\nexit 4\n";
+  streams.RegisterIncbin(u"SCRIPT", reinterpret_cast<const uint8_t*>(script.data()), script.size());
+  const Text installer = folder + u"/oalinst.exe";
+  ASSERT_EQ(streams.CopyFileByUrl(u"incbin::SCRIPT", installer, 0600), 1);
+  EXPECT_TRUE(os.MakeOwnerExecutable(installer));
+  EXPECT_EQ(os.RunProcessAndWait(installer), 4);
+  DIR* listing = opendir(temp.c_str());
+  ASSERT_NE(listing, nullptr);
+  std::vector<std::string> made;
+  while (const dirent* entry = readdir(listing)) {
+    if (entry->d_name[0] != '.') made.push_back(entry->d_name);
+  }
+  closedir(listing);
+  ASSERT_EQ(made.size(), 1u);
+  const std::string inside = temp + "/" + made[0];
+  struct stat st {};
+  ASSERT_EQ(stat((inside + "/oalinst.exe").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(access((inside + "/ran").c_str(), F_OK), 0);
+
+  // The desktop's opener is given the same bytes.
+  WriteScript("xdg-open", "printf '%s' \"$1\" > \"" + dir + "/opened.tmp\"; mv \"" + dir +
+                              "/opened.tmp\" \"" + dir + "/opened\"");
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath != nullptr ? oldPath : "";
+  setenv("PATH", (dir + ":" + saved).c_str(), 1);
+  const int32_t started = os.OpenUrlInShell(folder + u"/Anleitung.PDF");
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(started, 1);
+  std::string opened;
+  for (int i = 0; i < 500 && opened.empty(); ++i) {
+    std::ifstream in(dir + "/opened");
+    std::getline(in, opened);
+    if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(opened, inside + "/Anleitung.PDF");
 }
 
 TEST(MonotonicClockTest, AdvancesWithDelay) {
