@@ -14,6 +14,7 @@
 #include "platform/openal_library.h"
 #include "platform/platform.h"
 #include "platform/posix_services.h"
+#include "platform/reconnecting_openal.h"
 #include "platform/runtime_error.h"
 #include "platform/sdl_window.h"
 #include "platform/stream_layer.h"
@@ -30,10 +31,11 @@ int main() {
     StdoutConsole console;
     StdRandom random;
     OpenAlLibrary openal;  // loads the audio library now, at process start
+    ReconnectingOpenAl al(openal, clock);  // the program's capture device survives its loss
     Canvas canvas;
     SdlWindow window(canvas, os);
     OpenAlAudioLayer audio(openal, streams);
-    Platform platform{canvas, window, window, clock, console, random, os, audio, openal, streams};
+    Platform platform{canvas, window, window, clock, console, random, os, audio, al, streams};
     auto state = std::make_unique<ProgramState>();
     Main(*state, platform);
   } catch (const RuntimeError& error) {
