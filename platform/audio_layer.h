@@ -42,6 +42,10 @@ class AudioLayer {
   // Playback rate of a cued channel: 1 as recorded, 2 an octave higher.
   virtual void SetChannelRate(ChannelRef channel, float rate) = 0;
   virtual void UnpauseChannel(ChannelRef channel) = 0;
+  // Housekeeping of the output, to be called on every turn of the program:
+  // lets the output rest while nothing sounds and brings back a device that
+  // was lost. Cheap; plays nothing.
+  virtual void ServiceAudioOutput() = 0;
 };
 
 }  // namespace tralindo

@@ -11,6 +11,14 @@ using AlDevice = void*;
 
 constexpr int32_t kAlFormatMono16 = 0x1101;
 constexpr int32_t kAlcCaptureSamples = 0x312;
+// ALC_EXT_disconnect: 1 while the device works, 0 once it has been lost (the
+// sound server went away, the microphone was removed). It never comes back
+// to 1: a lost device must be opened again.
+constexpr int32_t kAlcConnected = 0x313;
+// alcGetString: with a capture device, its name; with no device, the names
+// of every capture device, one after another, each ended by a zero byte,
+// the list ended by an empty name.
+constexpr int32_t kAlcCaptureDeviceSpecifier = 0x310;
 
 class OpenAlApi {
  public:
@@ -25,6 +33,8 @@ class OpenAlApi {
   virtual void alcCaptureStop(AlDevice device) = 0;
   virtual int32_t alcCaptureCloseDevice(AlDevice device) = 0;
   virtual void alcGetIntegerv(AlDevice device, int32_t param, int32_t size, int32_t* data) = 0;
+  // A string of the library or a device; null when there is none.
+  virtual const char* alcGetString(AlDevice device, int32_t param) = 0;
   // Copies the `frames` oldest waiting frames into buffer and removes them.
   virtual void alcCaptureSamples(AlDevice device, void* buffer, int32_t frames) = 0;
 };

@@ -83,6 +83,7 @@ std::vector<Text> OpenAlAudioLayer::ListAudioDriverNames() {
 int32_t OpenAlAudioLayer::SelectAudioDriver(const Text& name) {
   driverSelected_ = true;
   ShutDownDriver();
+  watch_ = DeviceWatch{};  // a lost device of the old driver is not awaited any more
   currentName_ = kNullDriver;
   const auto it = std::find_if(drivers_.begin(), drivers_.end(),
                                [&](const Driver& d) { return SameNameIgnoringCase(d.name, name); });
@@ -101,24 +102,76 @@ void OpenAlAudioLayer::StartFirstDriverIfNoneSelected() {
 
 bool OpenAlAudioLayer::StartDevice(const char* deviceName) {
   if (!library_.OpenALLibraryLoaded()) return false;
-  ALCdevice* device = al_.alcOpenDevice(deviceName);
+  deviceIsDefault_ = deviceName == nullptr;
+  deviceName_ = deviceName != nullptr ? deviceName : "";
+  ALCdevice* device = static_cast<ALCdevice*>(library_.alcOpenDevice(deviceName));
   if (device == nullptr) return false;
   ALCcontext* context = al_.alcCreateContext(device, nullptr);
   if (context == nullptr) {
-    al_.alcCloseDevice(device);
+    library_.alcCloseDevice(device);
     return false;
   }
   if (al_.alcMakeContextCurrent(context) != ALC_TRUE) {
     al_.alcDestroyContext(context);
-    al_.alcCloseDevice(device);
+    library_.alcCloseDevice(device);
     return false;
   }
   device_ = device;
   context_ = context;
   sourceLimitReached_ = false;
+  pauseSupported_ = al_.alcDevicePauseSOFT != nullptr &&
+                    al_.alcIsExtensionPresent(device, "ALC_SOFT_pause_device") == ALC_TRUE;
+  const int32_t now = clock_.MillisecondClock();
+  rest_.DeviceStarted(now);
+  watch_.Restored(now);
   al_.alGetError();
   for (Sound& sound : sounds_) sound.buffer = MakeBuffer(sound.pcm);
   return true;
+}
+
+bool OpenAlAudioLayer::RestartLostDevice() {
+  const std::string name = deviceName_;
+  return StartDevice(deviceIsDefault_ ? nullptr : name.c_str());
+}
+
+void OpenAlAudioLayer::ServiceAudioOutput() {
+  if (!OpenAlRunning() && !watch_.IsLost()) return;
+  const int32_t now = clock_.MillisecondClock();
+  if (!watch_.IsLost() && watch_.CheckDue(now) && !library_.DeviceConnected(device_)) {
+    // Nothing sounds on a lost device any more; its channels go stale.
+    ShutDownDriver();
+    watch_.Lost(now);
+  }
+  if (watch_.IsLost()) {
+    if (watch_.RetryDue(now)) RestartLostDevice();
+    return;
+  }
+  if (pauseSupported_ && rest_.RestDue(now)) {
+    if (AnyChannelPlaying()) {
+      rest_.StillSounding(now);
+    } else {
+      al_.alcDevicePauseSOFT(device_);
+      rest_.Rested();
+    }
+  }
+}
+
+bool OpenAlAudioLayer::AnyChannelPlaying() const {
+  for (const Channel& channel : channels_) {
+    if (channel.source == 0 || !channel.started) continue;
+    ALint state = 0;
+    al_.alGetSourcei(channel.source, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) return true;
+  }
+  return false;
+}
+
+int32_t OpenAlAudioLayer::LengthMs(const Channel& channel) const {
+  if (channel.sound < 0 || static_cast<size_t>(channel.sound) >= sounds_.size()) return 0;
+  const DecodedSound& pcm = sounds_[static_cast<size_t>(channel.sound)].pcm;
+  const double frames = static_cast<double>(pcm.samples.size()) / pcm.channels;
+  const double ms = 1000.0 * frames / (pcm.rate * static_cast<double>(channel.rate));
+  return ms < 1.0e9 ? static_cast<int32_t>(std::ceil(ms)) : 1000000000;
 }
 
 void OpenAlAudioLayer::ShutDownDriver() {
@@ -143,9 +196,11 @@ void OpenAlAudioLayer::ShutDownDriver() {
     context_ = nullptr;
   }
   if (device_ != nullptr) {
-    al_.alcCloseDevice(device_);
+    library_.alcCloseDevice(device_);
     device_ = nullptr;
   }
+  pauseSupported_ = false;
+  rest_ = OutputRest{};
 }
 
 uint32_t OpenAlAudioLayer::MakeBuffer(const DecodedSound& pcm) {
@@ -279,6 +334,8 @@ void OpenAlAudioLayer::CueOn(int32_t slot, const Sound& sound) {
   channel.started = false;
   channel.cuedAt = ++order_;
   channel.startedAt = 0;
+  channel.sound = static_cast<int32_t>(&sound - sounds_.data());
+  channel.rate = 1.0f;
   if (channel.source == 0) return;
   // Rewinding leaves the source stopped at the start (AL_INITIAL) whatever
   // it did before; only then may its buffer change.
@@ -317,8 +374,9 @@ void OpenAlAudioLayer::SetChannelVolumeLevel(ChannelRef channel, float volume) {
 void OpenAlAudioLayer::SetChannelRate(ChannelRef channel, float rate) {
   const int32_t slot = FindChannel(channel);
   if (slot < 0 || !std::isfinite(rate) || rate <= 0.0f) return;
-  const uint32_t source = channels_[static_cast<size_t>(slot)].source;
-  if (source != 0) al_.alSourcef(source, AL_PITCH, rate);
+  Channel& c = channels_[static_cast<size_t>(slot)];
+  c.rate = rate;
+  if (c.source != 0) al_.alSourcef(c.source, AL_PITCH, rate);
 }
 
 void OpenAlAudioLayer::UnpauseChannel(ChannelRef channel) {
@@ -329,7 +387,13 @@ void OpenAlAudioLayer::UnpauseChannel(ChannelRef channel) {
     // Playing a source that plays or has ended would start it over.
     ALint state = 0;
     al_.alGetSourcei(c.source, AL_SOURCE_STATE, &state);
-    if (state == AL_INITIAL || state == AL_PAUSED) al_.alSourcePlay(c.source);
+    if (state == AL_INITIAL || state == AL_PAUSED) {
+      // A resting device wakes first, so the sound starts as soon as it would have.
+      if (rest_.SoundStarts(clock_.MillisecondClock(), LengthMs(c))) {
+        al_.alcDeviceResumeSOFT(device_);
+      }
+      al_.alSourcePlay(c.source);
+    }
   }
   if (!c.started) {
     c.started = true;

@@ -20,6 +20,14 @@
 // So a cue always gives a channel. A reference carries the slot and the
 // slot's generation, which changes whenever the slot is taken again or the
 // driver changes; calls with a stale reference do nothing.
+//
+// ServiceAudioOutput, called on every turn of the program, keeps the device
+// cheap and alive: once every started sound has ended, the device rests
+// (ALC_SOFT_pause_device) until the next sound starts, so nothing mixes
+// silence meanwhile; and a device that has been lost (ALC_EXT_disconnect:
+// the sound server went away) is let go and the same driver is started
+// again as soon as a device opens, under the same driver name. Channels of
+// the lost device go stale, as with a driver switch.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +35,10 @@
 #include <vector>
 
 #include "platform/audio_layer.h"
+#include "platform/device_watch.h"
 #include "platform/openal_library.h"
+#include "platform/output_rest.h"
+#include "platform/posix_services.h"
 #include "platform/stream_layer.h"
 #include "platform/vorbis_decoder.h"
 
@@ -52,6 +63,7 @@ class OpenAlAudioLayer : public AudioLayer {
   void SetChannelVolumeLevel(ChannelRef channel, float volume) override;
   void SetChannelRate(ChannelRef channel, float rate) override;
   void UnpauseChannel(ChannelRef channel) override;
+  void ServiceAudioOutput() override;
 
   // A sound from Ogg Vorbis bytes; 0 when they do not decode.
   SoundRef LoadSoundFromBytes(const std::vector<uint8_t>& bytes);
@@ -65,6 +77,12 @@ class OpenAlAudioLayer : public AudioLayer {
   uint32_t SourceOfChannel(ChannelRef channel) const;
   // The AL buffer of a sound under the running driver, 0 without OpenAL.
   uint32_t BufferOfSound(SoundRef sound) const;
+  // The device of the running OpenAL driver; null otherwise.
+  AlDevice RunningDevice() const { return device_; }
+  // True while the running device rests (is paused) because nothing sounds.
+  bool Resting() const { return rest_.Resting(); }
+  // True while the running driver's device is lost and not yet reopened.
+  bool DeviceLost() const { return watch_.IsLost(); }
 
  private:
   enum class DriverKind { kNull, kDevice, kDefault };
@@ -84,12 +102,18 @@ class OpenAlAudioLayer : public AudioLayer {
     uint64_t cuedAt = 0;    // order of cueing
     uint64_t startedAt = 0;  // order of starting
     uint32_t source = 0;
+    int32_t sound = -1;  // index into sounds_ of the sound cued
+    float rate = 1.0f;
   };
 
   bool OpenAlRunning() const { return context_ != nullptr; }
   void StartFirstDriverIfNoneSelected();
+  // Opens the named device (the default one for null) with a current context.
   bool StartDevice(const char* deviceName);
+  bool RestartLostDevice();
   void ShutDownDriver();
+  bool AnyChannelPlaying() const;
+  int32_t LengthMs(const Channel& channel) const;
   uint32_t MakeBuffer(const DecodedSound& pcm);
   int32_t FindChannel(ChannelRef ref) const;  // slot index, -1 when stale
   ChannelRef RefOf(int32_t slot) const;
@@ -106,6 +130,13 @@ class OpenAlAudioLayer : public AudioLayer {
   Text currentName_;
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
+  // The device of the running OpenAL driver, to start it again after a loss.
+  bool deviceIsDefault_ = true;
+  std::string deviceName_;
+  bool pauseSupported_ = false;
+  MonotonicClock clock_;
+  OutputRest rest_;
+  DeviceWatch watch_;
   bool sourceLimitReached_ = false;
   std::vector<Sound> sounds_;
   std::vector<Channel> channels_;

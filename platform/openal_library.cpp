@@ -54,18 +54,55 @@ OpenAlLibrary::OpenAlLibrary(const char* fileName) {
     handle_ = nullptr;
     return;
   }
+  // Optional: a library without them still plays, its devices never rest.
+  f.alcDevicePauseSOFT = reinterpret_cast<decltype(f.alcDevicePauseSOFT)>(
+      ::dlsym(handle_, "alcDevicePauseSOFT"));
+  f.alcDeviceResumeSOFT = reinterpret_cast<decltype(f.alcDeviceResumeSOFT)>(
+      ::dlsym(handle_, "alcDeviceResumeSOFT"));
+  if (f.alcDevicePauseSOFT == nullptr || f.alcDeviceResumeSOFT == nullptr) {
+    f.alcDevicePauseSOFT = nullptr;
+    f.alcDeviceResumeSOFT = nullptr;
+  }
   loaded_ = true;
 }
 
 // A loaded library is left loaded: its threads may still run until the process ends.
 OpenAlLibrary::~OpenAlLibrary() = default;
 
+bool OpenAlLibrary::DeviceConnected(AlDevice device) const {
+  if (!loaded_ || device == nullptr) return false;
+  // A library without ALC_EXT_disconnect leaves the value alone.
+  ALCint connected = 1;
+  functions_.alcGetIntegerv(static_cast<ALCdevice*>(device), kAlcConnected, 1, &connected);
+  return connected != 0;
+}
+
 AlDevice OpenAlLibrary::alcOpenDevice(const char* name) {
-  return loaded_ ? functions_.alcOpenDevice(name) : nullptr;
+  if (!loaded_) return nullptr;
+  if (name == nullptr) {
+    for (OpenDevice& open : open_) {
+      if (!open.isDefault) continue;
+      if (DeviceConnected(open.device)) {
+        ++open.openers;
+        return open.device;
+      }
+      // A lost default device stays open for its openers, but is not shared.
+      open.isDefault = false;
+    }
+  }
+  ALCdevice* device = functions_.alcOpenDevice(name);
+  if (device != nullptr) open_.push_back(OpenDevice{device, 1, name == nullptr});
+  return device;
 }
 
 int32_t OpenAlLibrary::alcCloseDevice(AlDevice device) {
   if (!loaded_ || device == nullptr) return 0;
+  for (auto it = open_.begin(); it != open_.end(); ++it) {
+    if (it->device != device) continue;
+    if (--it->openers > 0) return 1;
+    open_.erase(it);
+    break;
+  }
   return functions_.alcCloseDevice(static_cast<ALCdevice*>(device)) ? 1 : 0;
 }
 
@@ -91,6 +128,11 @@ int32_t OpenAlLibrary::alcCaptureCloseDevice(AlDevice device) {
 void OpenAlLibrary::alcGetIntegerv(AlDevice device, int32_t param, int32_t size, int32_t* data) {
   if (!loaded_ || data == nullptr) return;
   functions_.alcGetIntegerv(static_cast<ALCdevice*>(device), param, size, data);
+}
+
+const char* OpenAlLibrary::alcGetString(AlDevice device, int32_t param) {
+  if (!loaded_) return nullptr;
+  return functions_.alcGetString(static_cast<ALCdevice*>(device), param);
 }
 
 void OpenAlLibrary::alcCaptureSamples(AlDevice device, void* buffer, int32_t frames) {

@@ -3,16 +3,27 @@
 // starts and can offer its installer.
 //
 // Every function the platform calls is resolved once. The library counts as
-// loaded only when it opened and every one of them resolved; otherwise every
-// pointer of the table is null and every OpenAlApi call gives null or 0.
+// loaded only when it opened and every required one resolved; otherwise every
+// pointer of the table is null and every OpenAlApi call gives null or 0. The
+// two functions of ALC_SOFT_pause_device are optional: without them a device
+// simply never rests.
 // A library that loaded stays loaded until the process ends (OpenAL Soft
 // runs mixing threads of its own that must not lose their code).
+//
+// The default playback device is shared: while one opened through
+// alcOpenDevice(nullptr) is still open and connected, opening the default
+// device again gives that same device, and it is closed when the last of its
+// openers closes it. The program opens the default device at start-up to
+// make sure there is one, and the audio layer plays through the default
+// device: so the sound server is given one stream, not a second one that
+// only ever plays silence.
 #pragma once
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/openal_api.h"
 
@@ -36,6 +47,10 @@ struct OpenAlFunctions {
   void(ALC_APIENTRY* alcCaptureStart)(ALCdevice*) = nullptr;
   void(ALC_APIENTRY* alcCaptureStop)(ALCdevice*) = nullptr;
   void(ALC_APIENTRY* alcCaptureSamples)(ALCdevice*, ALCvoid*, ALCsizei) = nullptr;
+  // Resting a playback device (ALC_SOFT_pause_device); may be null in a
+  // loaded library.
+  void(ALC_APIENTRY* alcDevicePauseSOFT)(ALCdevice*) = nullptr;
+  void(ALC_APIENTRY* alcDeviceResumeSOFT)(ALCdevice*) = nullptr;
   // Sources, buffers and the listener.
   void(AL_APIENTRY* alGenSources)(ALsizei, ALuint*) = nullptr;
   void(AL_APIENTRY* alDeleteSources)(ALsizei, const ALuint*) = nullptr;
@@ -64,7 +79,10 @@ class OpenAlLibrary : public OpenAlApi {
   ~OpenAlLibrary() override;
 
   bool OpenALLibraryLoaded() override { return loaded_; }
+  // Shares the default device as described above; a named device is opened
+  // anew each time.
   AlDevice alcOpenDevice(const char* name) override;
+  // Closes a device once its last opener has closed it.
   int32_t alcCloseDevice(AlDevice device) override;
   AlDevice alcCaptureOpenDevice(const char* name, uint32_t frequency, int32_t format,
                                 int32_t bufferFrames) override;
@@ -72,15 +90,26 @@ class OpenAlLibrary : public OpenAlApi {
   void alcCaptureStop(AlDevice device) override;
   int32_t alcCaptureCloseDevice(AlDevice device) override;
   void alcGetIntegerv(AlDevice device, int32_t param, int32_t size, int32_t* data) override;
+  const char* alcGetString(AlDevice device, int32_t param) override;
   void alcCaptureSamples(AlDevice device, void* buffer, int32_t frames) override;
 
   // The whole table; all null unless the library is loaded.
   const OpenAlFunctions& Functions() const { return functions_; }
   // Why the library is not loaded (dlerror's text or the missing symbol); empty when loaded.
   const std::string& LoadError() const { return loadError_; }
+  // False once the device has been lost (ALC_EXT_disconnect); true for a
+  // working device and where the library cannot tell.
+  bool DeviceConnected(AlDevice device) const;
 
  private:
+  struct OpenDevice {
+    ALCdevice* device;
+    int32_t openers;
+    bool isDefault;
+  };
+
   void* handle_ = nullptr;
+  std::vector<OpenDevice> open_;  // playback devices opened through this object
   bool loaded_ = false;
   OpenAlFunctions functions_;
   std::string loadError_;

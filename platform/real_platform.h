@@ -12,6 +12,7 @@
 #include "platform/openal_library.h"
 #include "platform/platform.h"
 #include "platform/posix_services.h"
+#include "platform/reconnecting_openal.h"
 #include "platform/sdl_window.h"
 #include "platform/stream_layer.h"
 
@@ -30,6 +31,7 @@ struct RealPlatform {
   StdoutConsole console;
   StdRandom random;
   OpenAlLibrary openal;
+  ReconnectingOpenAl al;  // the program's capture device survives its loss
   Canvas canvas;
   SdlWindow window;
   OpenAlAudioLayer audio;

@@ -77,6 +77,8 @@ int32_t QueueTone(ProgramState& state, Platform& platform, int32_t note, float v
 }
 
 int32_t ServiceToneQueue(ProgramState& state, Platform& platform) {
+  // Every turn passes here: the audio layer's housekeeping runs at the same pace.
+  platform.audio.ServiceAudioOutput();
   if (!QueueReady(state)) return 0;
   auto& queue = state.ToneQueue;
   SpielTonTyp& head = *queue[0];

@@ -3,6 +3,7 @@
 // a real StreamLayer; everything else is scripted here.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -200,6 +201,7 @@ class FakeAudio : public AudioLayer {
   std::vector<std::string> loadedUrls;
   std::vector<Cue> cues;         // index = channel - 1
   std::vector<ChannelRef> played;  // channels in the order they were unpaused
+  int serviced = 0;                // calls of ServiceAudioOutput
 
   int32_t EnableOpenALDrivers() override {
     driversEnabled = true;
@@ -229,6 +231,7 @@ class FakeAudio : public AudioLayer {
     At(channel).playing = true;
     played.push_back(channel);
   }
+  void ServiceAudioOutput() override { ++serviced; }
   // The sound of the n-th channel that was started.
   const Cue& PlayedCue(size_t n) const { return cues.at(static_cast<size_t>(played.at(n) - 1)); }
 
@@ -238,19 +241,33 @@ class FakeAudio : public AudioLayer {
 
 // A scripted audio library: devices are fake handles; the capture device
 // hands out frames from `pending` (16-bit samples) and records every call.
+// Every capture open gives a new handle (capture() is the latest); only the
+// latest reads as connected, and only while captureConnected is set. The
+// capture devices the library lists are captureDeviceList; the default one
+// is the first, and a device asked for by name opens only while listed.
 class FakeOpenAl : public OpenAlApi {
  public:
   bool libraryLoaded = true;
   bool outputAvailable = true;
   bool captureAvailable = true;
+  bool captureConnected = true;
+  std::vector<std::string> captureDeviceList{"Fake Microphone"};
+  // The name asked for by each capture open ("" for the default device).
+  std::vector<std::string> openedNames;
   std::deque<int16_t> pending;   // frames waiting at the capture device
   std::vector<std::string> calls;
   std::vector<int32_t> reads;    // frames asked for by each alcCaptureSamples
+  // The device of every capture call: ("open" | "start" | "stop" | "close"
+  // | "connected?" | "read" | "list", device), in order.
+  std::vector<std::pair<std::string, AlDevice>> captureCalls;
   // Runs before every count query, e.g. to add frames as time passes.
   std::function<void()> onQuery;
 
   AlDevice output() { return &outputTag_; }
-  AlDevice capture() { return &captureTag_; }
+  AlDevice capture() { return capture(captureOpens_ > 0 ? captureOpens_ - 1 : 0); }
+  // The handle of the n-th capture open (from 0).
+  AlDevice capture(int n) { return &captureTags_[static_cast<size_t>(n) % kCaptureTags]; }
+  int captureOpens() const { return captureOpens_; }
 
   bool OpenALLibraryLoaded() override { return libraryLoaded; }
   AlDevice alcOpenDevice(const char*) override {
@@ -261,24 +278,69 @@ class FakeOpenAl : public OpenAlApi {
     calls.push_back("alcCloseDevice");
     return 1;
   }
-  AlDevice alcCaptureOpenDevice(const char*, uint32_t frequency, int32_t format,
+  AlDevice alcCaptureOpenDevice(const char* name, uint32_t frequency, int32_t format,
                                 int32_t bufferFrames) override {
     calls.push_back("alcCaptureOpenDevice " + std::to_string(frequency) + " " +
                     std::to_string(format) + " " + std::to_string(bufferFrames));
-    return captureAvailable ? capture() : nullptr;
+    openedNames.push_back(name != nullptr ? name : "");
+    if (!captureAvailable) return nullptr;
+    std::string opened;
+    if (name != nullptr) {
+      if (std::find(captureDeviceList.begin(), captureDeviceList.end(), name) ==
+          captureDeviceList.end()) {
+        return nullptr;
+      }
+      opened = name;
+    } else if (!captureDeviceList.empty()) {
+      opened = captureDeviceList.front();
+    }
+    captureNames_[static_cast<size_t>(captureOpens_) % kCaptureTags] = opened;
+    ++captureOpens_;
+    captureCalls.emplace_back("open", capture());
+    return capture();
   }
-  void alcCaptureStart(AlDevice) override { calls.push_back("alcCaptureStart"); }
-  void alcCaptureStop(AlDevice) override { calls.push_back("alcCaptureStop"); }
-  int32_t alcCaptureCloseDevice(AlDevice) override {
+  void alcCaptureStart(AlDevice device) override {
+    calls.push_back("alcCaptureStart");
+    captureCalls.emplace_back("start", device);
+  }
+  void alcCaptureStop(AlDevice device) override {
+    calls.push_back("alcCaptureStop");
+    captureCalls.emplace_back("stop", device);
+  }
+  int32_t alcCaptureCloseDevice(AlDevice device) override {
     calls.push_back("alcCaptureCloseDevice");
+    captureCalls.emplace_back("close", device);
     return 1;
   }
-  void alcGetIntegerv(AlDevice, int32_t param, int32_t, int32_t* data) override {
+  void alcGetIntegerv(AlDevice device, int32_t param, int32_t, int32_t* data) override {
+    if (param == kAlcConnected) {
+      captureCalls.emplace_back("connected?", device);
+      *data = device == output() || (device == capture() && captureConnected) ? 1 : 0;
+      return;
+    }
     if (onQuery) onQuery();
     if (param == kAlcCaptureSamples) *data = static_cast<int32_t>(pending.size());
   }
-  void alcCaptureSamples(AlDevice, void* buffer, int32_t frames) override {
+  const char* alcGetString(AlDevice device, int32_t param) override {
+    if (param != kAlcCaptureDeviceSpecifier) return nullptr;
+    if (device == nullptr) {
+      captureCalls.emplace_back("list", nullptr);
+      list_.clear();
+      for (const std::string& name : captureDeviceList) {
+        list_ += name;
+        list_ += '\0';
+      }
+      list_ += '\0';
+      return list_.c_str();
+    }
+    for (size_t i = 0; i < kCaptureTags; ++i) {
+      if (device == &captureTags_[i]) return captureNames_[i].c_str();
+    }
+    return nullptr;
+  }
+  void alcCaptureSamples(AlDevice device, void* buffer, int32_t frames) override {
     reads.push_back(frames);
+    captureCalls.emplace_back("read", device);
     auto* out = static_cast<uint8_t*>(buffer);
     for (int32_t i = 0; i < frames && !pending.empty(); ++i) {
       const auto v = static_cast<uint16_t>(pending.front());
@@ -289,8 +351,12 @@ class FakeOpenAl : public OpenAlApi {
   }
 
  private:
+  static constexpr size_t kCaptureTags = 16;
   int outputTag_ = 0;
-  int captureTag_ = 0;
+  int captureTags_[kCaptureTags] = {};
+  std::string captureNames_[kCaptureTags];
+  int captureOpens_ = 0;
+  std::string list_;
 };
 
 // Every fake together with a real canvas and a real stream layer (with the

@@ -331,6 +331,78 @@ TEST_F(OpenAlAudioLayerTest, ThousandsOfNotesNeverRunOutOfChannels) {
   EXPECT_EQ(layer.SourceOfChannel(notes.front()), 0u);
 }
 
+// Calls ServiceAudioOutput every 5 ms until `done` holds (at most 5 s).
+template <typename Done>
+bool ServiceUntil(OpenAlAudioLayer& layer, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    layer.ServiceAudioOutput();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The device rests while nothing sounds and wakes for the next sound: a
+// sound started on the resting device plays to its end (on a paused device
+// it would never end).
+TEST_F(OpenAlAudioLayerTest, TheOutputRestsWhileNothingSoundsAndWakesForTheNextSound) {
+  layer.EnableOpenALDrivers();
+  const SoundRef sound = layer.AddDecodedSound(Tone(2205));  // 100 ms
+  ASSERT_NE(sound, 0);
+  ASSERT_EQ(layer.CurrentDriverName(), u"OpenAL Default");
+  EXPECT_FALSE(layer.Resting());
+  // Nothing has sounded yet: the first service lets it rest.
+  layer.ServiceAudioOutput();
+  EXPECT_TRUE(layer.Resting());
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const ChannelRef channel = layer.CueSoundOnChannel(sound, 0);
+    EXPECT_TRUE(layer.Resting()) << "cueing alone wakes nothing";
+    layer.UnpauseChannel(channel);
+    EXPECT_FALSE(layer.Resting());
+    const uint32_t source = layer.SourceOfChannel(channel);
+    // It never rests while the sound plays; the sound ends; then it rests.
+    bool restedWhilePlaying = false;
+    EXPECT_TRUE(ServiceUntil(layer, [&] {
+      const bool stopped = SourceInt(source, AL_SOURCE_STATE) == AL_STOPPED;
+      restedWhilePlaying = restedWhilePlaying || (!stopped && layer.Resting());
+      return stopped;
+    }));
+    EXPECT_FALSE(restedWhilePlaying);
+    EXPECT_TRUE(ServiceUntil(layer, [&] { return layer.Resting(); }));
+  }
+}
+
+// A sound slowed down after its start lasts longer than its start foretold:
+// the device stays awake until it has really ended.
+TEST_F(OpenAlAudioLayerTest, ASoundSlowedDownAfterItsStartIsNotCutOff) {
+  const SoundRef sound = layer.AddDecodedSound(Tone(2205));  // 100 ms at rate 1
+  ASSERT_NE(sound, 0);
+  const ChannelRef channel = layer.CueSoundOnChannel(sound, 0);
+  layer.UnpauseChannel(channel);
+  layer.SetChannelRate(channel, 0.2f);  // now 500 ms, beyond the tail that was allowed
+  const uint32_t source = layer.SourceOfChannel(channel);
+  EXPECT_TRUE(ServiceUntil(layer, [&] { return SourceInt(source, AL_SOURCE_STATE) == AL_STOPPED; }))
+      << "the sound was cut off by a rest";
+  EXPECT_TRUE(ServiceUntil(layer, [&] { return layer.Resting(); }));
+}
+
+// The layer's default device is the one the program opened at start-up:
+// the program closing its handle leaves the layer's sound playing.
+TEST_F(OpenAlAudioLayerTest, TheDefaultDeviceIsSharedWithTheProgramsOwn) {
+  AlDevice programs = library.alcOpenDevice(nullptr);
+  ASSERT_NE(programs, nullptr);
+  const SoundRef sound = layer.AddDecodedSound(Tone(2205));
+  ASSERT_EQ(layer.CurrentDriverName(), u"OpenAL Default");
+  EXPECT_EQ(layer.RunningDevice(), programs);
+  EXPECT_EQ(library.alcCloseDevice(programs), 1);
+  const ChannelRef channel = layer.CueSoundOnChannel(sound, 0);
+  layer.UnpauseChannel(channel);
+  EXPECT_TRUE(PlaysToItsEnd(layer.SourceOfChannel(channel)));
+}
+
 // Without the library only "Null" exists; channels still work as references.
 TEST(OpenAlAudioLayerWithoutLibraryTest, EverythingWorksSilently) {
   OpenAlLibrary library("libtralindo-no-such-openal.so.1");
@@ -357,6 +429,9 @@ TEST(OpenAlAudioLayerWithoutLibraryTest, EverythingWorksSilently) {
   // A channel taken over gets a new reference: none is given twice.
   EXPECT_EQ(std::set<ChannelRef>(recent.begin(), recent.end()).size(), recent.size());
   EXPECT_EQ(layer.CueSoundOnChannel(sound + 1, 0), 0);
+  layer.ServiceAudioOutput();
+  EXPECT_FALSE(layer.Resting());
+  EXPECT_FALSE(layer.DeviceLost());
 }
 
 }  // namespace

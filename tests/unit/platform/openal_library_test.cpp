@@ -24,6 +24,7 @@ void ExpectInertCalls(OpenAlLibrary& library) {
   EXPECT_EQ(library.Functions().alcOpenDevice, nullptr);
   EXPECT_EQ(library.Functions().alGenSources, nullptr);
   EXPECT_EQ(library.Functions().alListenerf, nullptr);
+  EXPECT_EQ(library.Functions().alcDevicePauseSOFT, nullptr);
   EXPECT_EQ(library.alcOpenDevice(nullptr), nullptr);
   EXPECT_EQ(library.alcCaptureOpenDevice(nullptr, 44100, kAlFormatMono16, 441000), nullptr);
   int dummy = 0;
@@ -72,6 +73,45 @@ TEST_F(OpenAlLibraryTest, TheSystemLibraryForwardsDeviceCalls) {
   library.alcCaptureStart(capture);
   library.alcCaptureStop(capture);
   EXPECT_EQ(library.alcCaptureCloseDevice(capture), 0);
+}
+
+// The default device is shared by everyone who opens it and closed with the
+// last of them; a named device is opened anew every time.
+TEST_F(OpenAlLibraryTest, TheDefaultDeviceIsSharedAndClosedWithItsLastOpener) {
+  OpenAlLibrary library;
+  if (!library.OpenALLibraryLoaded()) GTEST_SKIP() << "libopenal.so.1 not loadable: " << library.LoadError();
+  const auto frequency = [&](AlDevice device) {
+    int32_t value = 0;
+    library.alcGetIntegerv(device, ALC_FREQUENCY, 1, &value);
+    return value;
+  };
+  AlDevice first = library.alcOpenDevice(nullptr);
+  if (first == nullptr) GTEST_SKIP() << "OpenAL Soft's null backend gave no playback device";
+  EXPECT_TRUE(library.DeviceConnected(first));
+  AlDevice second = library.alcOpenDevice(nullptr);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(library.alcCloseDevice(first), 1);
+  EXPECT_GT(frequency(second), 0) << "closed while an opener still holds it";
+  EXPECT_EQ(library.alcCloseDevice(second), 1);
+  EXPECT_EQ(frequency(second), 0) << "still open after its last opener closed it";
+
+  const char* name = library.Functions().alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
+  ASSERT_NE(name, nullptr);
+  const std::string deviceName = name;
+  AlDevice named = library.alcOpenDevice(deviceName.c_str());
+  AlDevice again = library.alcOpenDevice(deviceName.c_str());
+  ASSERT_NE(named, nullptr);
+  EXPECT_NE(again, named);
+  EXPECT_EQ(library.alcCloseDevice(named), 1);
+  EXPECT_EQ(library.alcCloseDevice(again), 1);
+  EXPECT_FALSE(library.DeviceConnected(nullptr));
+}
+
+TEST_F(OpenAlLibraryTest, TheSystemLibraryOffersToRestItsDevices) {
+  OpenAlLibrary library;
+  if (!library.OpenALLibraryLoaded()) GTEST_SKIP() << "libopenal.so.1 not loadable: " << library.LoadError();
+  EXPECT_NE(library.Functions().alcDevicePauseSOFT, nullptr);
+  EXPECT_NE(library.Functions().alcDeviceResumeSOFT, nullptr);
 }
 
 }  // namespace

@@ -84,6 +84,20 @@ TEST_F(ToneQueueTest, ServicingAnEmptyQueueDoesNothing) {
   EXPECT_TRUE(fake.console.lines.empty());
 }
 
+TEST_F(ToneQueueTest, EveryServiceGivesTheAudioLayerItsTurn) {
+  // Empty, with a tone waiting and with the tone played: once per call each time.
+  ServiceEveryMs(10);
+  EXPECT_EQ(fake.audio.serviced, 10);
+  QueueTone(state, fake.platform, 5, 0.8f, 5);
+  ServiceEveryMs(10);
+  EXPECT_EQ(fake.audio.serviced, 20);
+  EXPECT_EQ(played.size(), 1u);
+  // Also before the queue has been made.
+  ProgramState bare;
+  ServiceToneQueue(bare, fake.platform);
+  EXPECT_EQ(fake.audio.serviced, 21);
+}
+
 TEST_F(ToneQueueTest, HeadPlaysOnlyOnceTheClockIsPastItsDueTime) {
   QueueTone(state, fake.platform, 5, 0.8f, 50);
   EXPECT_EQ(state.ToneQueue[0]->Zeit, 1050);

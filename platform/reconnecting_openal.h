@@ -1,0 +1,83 @@
+// The audio library's device calls, with a capture device that comes back
+// after it was lost.
+//
+// A capture device opened here is handed out as a handle of this object
+// that stays the same for the whole run. Whenever the program asks such a
+// handle for a value (it asks for the waiting frames before every read), the
+// device behind it is looked at, at most every half second: once it reports
+// itself lost (ALC_EXT_disconnect: the microphone went away, or the sound
+// server), the library's capture devices are listed, at most once a second,
+// until the lost device is among them again; then it is opened by its name
+// with the same settings, takes the old one's place and is started if the
+// program had started capture. Meanwhile the lost device stays in place: it
+// answers with what it still holds and then with no frames, as a silent
+// microphone would.
+//
+// The same device, not just any default one: while the microphone is gone,
+// a sound server offers some other source as its default, often the monitor
+// of its own output, and a trainer capturing that would hear its own piano.
+// (A library that cannot name its devices is asked for the device as the
+// program first asked for it.)
+//
+// Playback devices and every other call pass through unchanged.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/device_watch.h"
+#include "platform/openal_api.h"
+
+namespace tralindo {
+
+class ReconnectingOpenAl : public OpenAlApi {
+ public:
+  ReconnectingOpenAl(OpenAlApi& library, Clock& clock) : library_(library), clock_(clock) {}
+  ReconnectingOpenAl(const ReconnectingOpenAl&) = delete;
+  ReconnectingOpenAl& operator=(const ReconnectingOpenAl&) = delete;
+  ~ReconnectingOpenAl() override;
+
+  bool OpenALLibraryLoaded() override { return library_.OpenALLibraryLoaded(); }
+  AlDevice alcOpenDevice(const char* name) override { return library_.alcOpenDevice(name); }
+  int32_t alcCloseDevice(AlDevice device) override { return library_.alcCloseDevice(device); }
+  AlDevice alcCaptureOpenDevice(const char* name, uint32_t frequency, int32_t format,
+                                int32_t bufferFrames) override;
+  void alcCaptureStart(AlDevice device) override;
+  void alcCaptureStop(AlDevice device) override;
+  int32_t alcCaptureCloseDevice(AlDevice device) override;
+  void alcGetIntegerv(AlDevice device, int32_t param, int32_t size, int32_t* data) override;
+  const char* alcGetString(AlDevice device, int32_t param) override {
+    return library_.alcGetString(DeviceBehind(device), param);
+  }
+  void alcCaptureSamples(AlDevice device, void* buffer, int32_t frames) override;
+
+  // The library's device behind a handle of this object (the handle itself
+  // when it is not one of them).
+  AlDevice DeviceBehind(AlDevice handle) const;
+
+ private:
+  struct Capture {
+    AlDevice device = nullptr;
+    bool hasName = false;
+    std::string name;        // as the program asked for it
+    std::string deviceName;  // as the library named the device it opened
+    uint32_t frequency = 0;
+    int32_t format = 0;
+    int32_t bufferFrames = 0;
+    bool started = false;
+    DeviceWatch watch;
+  };
+
+  Capture* Find(AlDevice handle) const;
+  void Watch(Capture& capture);
+  // The device to open in place of a lost one, when it can be had now.
+  bool ReplacementListed(const Capture& capture, std::string& name);
+
+  OpenAlApi& library_;
+  Clock& clock_;
+  std::vector<std::unique_ptr<Capture>> captures_;  // open ones; a handle is an element's address
+};
+
+}  // namespace tralindo

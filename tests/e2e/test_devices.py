@@ -1,0 +1,107 @@
+"""Sound devices that go away and come back while the trainer runs: after
+the microphone has been unloaded and loaded again, and after the sound
+server has been killed and started again, the trainer hears (and plays)
+again within seconds, and a correctly sung exercise succeeds."""
+
+import time
+
+import devices
+import harness as h
+from test_singer import sing_target
+from test_sound import check_first_tone
+
+
+def sing_and_succeed(hx, trainer, exercise, since, within):
+    """Sings the exercise's target; it must succeed, at most `within`
+    seconds after the time `since`."""
+    sing_target(hx, exercise)
+    result = h.wait_for_result(trainer, exercise, 40)
+    hx.feeder.silence()
+    took = result.line.time - since
+    h.log("%r: %r, %.1f s after the devices came back" % (exercise, result, took))
+    h.check(result.delta == 1, "%r: singing the target gave %r, not a success" % (exercise, result))
+    h.check(took < within, "%r: the success came %.1f s after the devices came back, not "
+            "within %d s" % (exercise, took, within))
+    return result
+
+
+def microphone_reloaded(hx):
+    """The pipe source is unloaded while an exercise listens and loaded
+    again two seconds later: the same exercise, sung from then on, succeeds
+    within seconds, and so does the next one."""
+    hx.start_all(recorder=False)
+    trainer = hx.start_trainer()
+    first = trainer.wait_for_exercise(30)
+    result = sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
+
+    second = trainer.wait_for_exercise(20, result.line.index)
+    time.sleep(1.0)
+    devices.unload_microphone(hx)
+    time.sleep(2.0)
+    h.check(trainer.running(), "the trainer ended when the microphone went away")
+    devices.reload_microphone(hx)
+    back = time.monotonic()
+    result = sing_and_succeed(hx, trainer, second, back, 10)
+
+    third = trainer.wait_for_exercise(20, result.line.index)
+    sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
+
+
+def server_restarted(hx):
+    """The sound server is killed while an exercise listens and started
+    again a second later: the exercise, sung from then on, succeeds within
+    seconds; the next exercise's first tone sounds at the speaker again and
+    that exercise succeeds too."""
+    hx.start_all()
+    trainer = hx.start_trainer()
+    first = trainer.wait_for_exercise(30)
+    check_first_tone(hx, first)
+    result = sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
+
+    second = trainer.wait_for_exercise(20, result.line.index)
+    time.sleep(1.5)
+    devices.kill_sound_server(hx)
+    time.sleep(1.0)
+    h.check(trainer.running(), "the trainer ended when the sound server went away")
+    devices.start_sound_server_again(hx)
+    back = time.monotonic()
+    result = sing_and_succeed(hx, trainer, second, back, 10)
+
+    third = trainer.wait_for_exercise(20, result.line.index)
+    check_first_tone(hx, third)
+    sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
+
+
+def output_rests(hx):
+    """While nothing sounds, the trainer's one output stream rests (it is
+    corked at the sound server): after the exercise's first tone, and again
+    after a tone asked for with the A key, which sounds at once."""
+    hx.start_all()
+    trainer = hx.start_trainer()
+    win = hx.find_window(trainer=trainer)
+    exercise = trainer.wait_for_exercise(30)
+    check_first_tone(hx, exercise)
+    # The 1.5 s tone ends; one stream, and it rests.
+    devices.wait_for_streams(hx, trainer.pid, [True], 8, "after the first tone")
+    for k in range(2):
+        pressed = time.monotonic()
+        hx.key(win, "a")
+        heard = hx.recorder.first_note(pressed, pressed + 1.5)
+        h.check(heard is not None and heard[1] is not None, "the A key sounded nothing")
+        expected = h.SAMPLE0_MIDI + exercise.played + 12
+        midi = h.frequency_to_midi(heard[1])
+        h.log("A key %d: %s %.0f ms after the key" % (k, h.midi_name(midi), 1000 * (heard[0] - pressed)))
+        h.check(abs(midi - expected) < 0.5, "the A key played %s, not %s"
+                % (h.midi_name(midi), h.midi_name(expected)))
+        h.check(heard[0] - pressed < 0.6, "the tone came %.2f s after the key" % (heard[0] - pressed))
+        devices.wait_for_streams(hx, trainer.pid, [True], 8, "after the A key's tone")
+
+
+CASES = {
+    "devices_output_rests": output_rests,
+    "devices_microphone_reloaded": microphone_reloaded,
+    "devices_server_restarted": server_restarted,
+}
+
+if __name__ == "__main__":
+    h.main(CASES)

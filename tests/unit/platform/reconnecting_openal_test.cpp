@@ -1,0 +1,175 @@
+#include "platform/reconnecting_openal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/fakes.h"
+
+namespace tralindo {
+namespace {
+
+using Calls = std::vector<std::pair<std::string, AlDevice>>;
+
+class ReconnectingOpenAlTest : public ::testing::Test {
+ protected:
+  AlDevice Open() { return al.alcCaptureOpenDevice(nullptr, 44100, kAlFormatMono16, 441000); }
+  // The count query that the program makes before every read, at `now`.
+  int32_t QueryAt(AlDevice handle, int32_t now) {
+    clock.now = now;
+    int32_t count = -1;
+    al.alcGetIntegerv(handle, kAlcCaptureSamples, 4, &count);
+    return count;
+  }
+  Calls CallsSince(size_t from) const {
+    return Calls(library.captureCalls.begin() + static_cast<std::ptrdiff_t>(from),
+                 library.captureCalls.end());
+  }
+
+  testing::FakeClock clock;
+  testing::FakeOpenAl library;
+  ReconnectingOpenAl al{library, clock};
+};
+
+TEST_F(ReconnectingOpenAlTest, ACaptureHandleReachesTheLibrarysDevice) {
+  clock.now = 1000;
+  const AlDevice handle = Open();
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(library.calls.front(), "alcCaptureOpenDevice 44100 4353 441000");
+  EXPECT_EQ(al.DeviceBehind(handle), library.capture(0));
+  EXPECT_STREQ(al.alcGetString(handle, kAlcCaptureDeviceSpecifier), "Fake Microphone");
+  library.pending.assign(7, 5);
+  al.alcCaptureStart(handle);
+  EXPECT_EQ(QueryAt(handle, 1016), 7);
+  int16_t frames[7] = {};
+  al.alcCaptureSamples(handle, frames, 7);
+  EXPECT_EQ(frames[6], 5);
+  al.alcCaptureStop(handle);
+  EXPECT_EQ(al.alcCaptureCloseDevice(handle), 1);
+  EXPECT_EQ(library.captureCalls, (Calls{{"open", library.capture(0)},
+                                         {"start", library.capture(0)},
+                                         {"read", library.capture(0)},
+                                         {"stop", library.capture(0)},
+                                         {"close", library.capture(0)}}));
+  // Playback devices pass through as they are.
+  EXPECT_EQ(al.alcOpenDevice(nullptr), library.output());
+  EXPECT_EQ(al.alcCloseDevice(library.output()), 1);
+  EXPECT_TRUE(al.OpenALLibraryLoaded());
+}
+
+TEST_F(ReconnectingOpenAlTest, ACaptureDeviceThatDoesNotOpenGivesNoHandle) {
+  library.captureAvailable = false;
+  EXPECT_EQ(Open(), nullptr);
+  EXPECT_TRUE(library.captureCalls.empty());
+}
+
+TEST_F(ReconnectingOpenAlTest, TheDeviceIsLookedAtAtMostEveryHalfSecond) {
+  clock.now = 0;
+  const AlDevice handle = Open();
+  al.alcCaptureStart(handle);
+  int looks = 0;
+  for (int32_t t = 0; t <= 5000; t += 16) {
+    const size_t before = library.captureCalls.size();
+    QueryAt(handle, t);
+    for (const auto& call : CallsSince(before)) looks += call.first == "connected?" ? 1 : 0;
+  }
+  EXPECT_GE(looks, 9);
+  EXPECT_LE(looks, 10);
+  EXPECT_EQ(library.captureOpens(), 1);
+}
+
+TEST_F(ReconnectingOpenAlTest, ALostStartedDeviceIsReplacedAndStarted) {
+  clock.now = 1000;
+  const AlDevice handle = Open();
+  al.alcCaptureStart(handle);
+  library.captureConnected = false;
+  // Not looked at before half a second has passed.
+  size_t mark = library.captureCalls.size();
+  QueryAt(handle, 1400);
+  EXPECT_EQ(CallsSince(mark), Calls{});
+  // Then found lost, opened again, the old one closed and the new one started,
+  // and the query answered by the new one.
+  const AlDevice lost = library.capture(0);
+  mark = library.captureCalls.size();
+  clock.now = 1500;
+  int32_t count = -1;
+  library.onQuery = [&] { library.captureConnected = true; };  // the new device works
+  al.alcGetIntegerv(handle, kAlcCaptureSamples, 4, &count);
+  EXPECT_EQ(CallsSince(mark), (Calls{{"connected?", lost},
+                                     {"list", nullptr},
+                                     {"open", library.capture(1)},
+                                     {"close", lost},
+                                     {"start", library.capture(1)}}));
+  EXPECT_EQ(al.DeviceBehind(handle), library.capture(1));
+  // The same device, by its name; the first was the default.
+  EXPECT_EQ(library.openedNames, (std::vector<std::string>{"", "Fake Microphone"}));
+  EXPECT_EQ(count, 0);
+  // The handle stays the program's; reads and stops reach the new device.
+  int16_t frame = 0;
+  al.alcCaptureSamples(handle, &frame, 1);
+  al.alcCaptureStop(handle);
+  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("stop"), library.capture(1)));
+  EXPECT_EQ(library.captureCalls[library.captureCalls.size() - 2],
+            std::make_pair(std::string("read"), library.capture(1)));
+}
+
+TEST_F(ReconnectingOpenAlTest, TheLostDeviceIsAwaitedNotAnyOtherDefault) {
+  clock.now = 0;
+  const AlDevice handle = Open();
+  al.alcCaptureStop(handle);  // capture not running: the new device is not started
+  library.captureConnected = false;
+  // The server's default is now its speaker's monitor; the microphone is not listed.
+  library.captureDeviceList = {"Monitor of Speaker"};
+  std::vector<int32_t> looks;
+  for (int32_t t = 16; t <= 4000; t += 16) {
+    const size_t before = library.captureCalls.size();
+    QueryAt(handle, t);
+    for (const auto& call : CallsSince(before)) {
+      if (call.first == "list") looks.push_back(t);
+    }
+    EXPECT_EQ(al.DeviceBehind(handle), library.capture(0));
+  }
+  // Found lost at the first look (500 ms), then listed a second apart; nothing opened.
+  EXPECT_EQ(looks, (std::vector<int32_t>{512, 1520, 2528, 3536}));
+  EXPECT_EQ(library.captureOpens(), 1);
+  // Listed but not opening (it went again): tried again a second later.
+  library.captureDeviceList = {"Monitor of Speaker", "Fake Microphone"};
+  library.captureAvailable = false;
+  QueryAt(handle, 4544);
+  EXPECT_EQ(library.openedNames.back(), "Fake Microphone");
+  QueryAt(handle, 5000);
+  EXPECT_EQ(library.openedNames.size(), 2u);
+  // Back: the next attempt replaces the device, not started.
+  library.captureAvailable = true;
+  library.onQuery = [&] { library.captureConnected = true; };
+  const size_t mark = library.captureCalls.size();
+  QueryAt(handle, 5552);
+  EXPECT_EQ(
+      CallsSince(mark),
+      (Calls{{"list", nullptr}, {"open", library.capture(1)}, {"close", library.capture(0)}}));
+  EXPECT_EQ(library.openedNames.back(), "Fake Microphone");
+  // Working again: looked at every half second, nothing reopened.
+  library.onQuery = nullptr;
+  for (int32_t t = 5568; t <= 9000; t += 16) QueryAt(handle, t);
+  EXPECT_EQ(library.captureOpens(), 2);
+  EXPECT_EQ(al.DeviceBehind(handle), library.capture(1));
+}
+
+// A library that cannot name its devices is asked for the default again.
+TEST_F(ReconnectingOpenAlTest, AnUnnamedDeviceIsOpenedAgainAsFirstAskedFor) {
+  library.captureDeviceList.clear();
+  clock.now = 0;
+  const AlDevice handle = Open();
+  al.alcCaptureStart(handle);
+  library.captureConnected = false;
+  library.onQuery = [&] { library.captureConnected = true; };
+  QueryAt(handle, 600);
+  EXPECT_EQ(library.openedNames, (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(al.DeviceBehind(handle), library.capture(1));
+  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("start"), library.capture(1)));
+}
+
+}  // namespace
+}  // namespace tralindo
