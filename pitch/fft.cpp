@@ -14,10 +14,10 @@
 #pragma clang fp contract(off)
 #elif defined(__GNUC__)
 #pragma GCC optimize("fp-contract=off")
+#endif
 // The vectors below only pass between inlined functions of this file, so
 // their passing convention does not matter.
 #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 // On x86-64 the butterflies are also compiled for AVX2 (four doubles a
 // vector) and AVX-512 (eight), and the processor's best is used. Neither
@@ -174,7 +174,7 @@ template <int W>
 }
 
 template <int W>
-[[gnu::always_inline]] inline void StoreFloats(float* p, typename Vec<W>::F v) {
+[[gnu::always_inline]] inline void StoreFloats(float* p, const typename Vec<W>::F& v) {
   std::memcpy(p, &v, sizeof v);
 }
 
@@ -193,7 +193,7 @@ template <int W>
 
 // Written lane by lane, which compilers turn into one conversion.
 template <int W>
-[[gnu::always_inline]] inline typename Vec<W>::D Widen(typename Vec<W>::F v) {
+[[gnu::always_inline]] inline typename Vec<W>::D Widen(const typename Vec<W>::F& v) {
   return [&]<size_t... I>(std::index_sequence<I...>) {
     return typename Vec<W>::D{static_cast<double>(v[I])...};
   }
@@ -201,7 +201,7 @@ template <int W>
 }
 
 template <int W>
-[[gnu::always_inline]] inline typename Vec<W>::F Narrow(typename Vec<W>::D v) {
+[[gnu::always_inline]] inline typename Vec<W>::F Narrow(const typename Vec<W>::D& v) {
   return __builtin_convertvector(v, typename Vec<W>::F);
 }
 
@@ -216,8 +216,9 @@ struct Lanes {
 // hi := lo - w hi. The products of two floats are exact in double; every
 // result is rounded once to single precision.
 template <int W>
-[[gnu::always_inline]] inline void Butterfly(Lanes<W>& lo, Lanes<W>& hi, typename Vec<W>::D wr,
-                                             typename Vec<W>::D wi) {
+[[gnu::always_inline]] inline void Butterfly(Lanes<W>& lo, Lanes<W>& hi,
+                                             const typename Vec<W>::D& wr,
+                                             const typename Vec<W>::D& wi) {
   using D = typename Vec<W>::D;
   const D xr = Widen<W>(hi.re);
   const D xi = Widen<W>(hi.im);
