@@ -13,7 +13,7 @@
 
 #include "pitch/capture.h"
 #include "pitch/detection_state.h"
-#include "pitch/spectrum.h"
+#include "pitch/fft.h"
 #include "support/fakes.h"
 
 namespace {
@@ -33,7 +33,14 @@ class BenchCaptureDevice : public tralindo::testing::FakeOpenAl {
   }
 };
 
-double MedianMs(int runs, const std::function<void()>& work) {
+// The median and the best of `runs` timed runs, in milliseconds. On a busy
+// machine the best is the steadier figure.
+struct Timing {
+  double median;
+  double best;
+};
+
+Timing Measure(int runs, const std::function<void()>& work) {
   std::vector<double> times;
   times.reserve(static_cast<size_t>(runs));
   for (int i = 0; i < runs; ++i) {
@@ -43,7 +50,12 @@ double MedianMs(int runs, const std::function<void()>& work) {
     times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
   }
   std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-  return times[static_cast<size_t>(runs / 2)];
+  const double median = times[static_cast<size_t>(runs / 2)];
+  return {median, *std::min_element(times.begin(), times.end())};
+}
+
+void PrintTiming(const char* what, const Timing& t) {
+  std::printf("%-46s %8.4f ms median, %8.4f ms best\n", what, t.median, t.best);
 }
 
 }  // namespace
@@ -67,9 +79,12 @@ int main() {
   // Fill the window, so every measured analysis runs on a full one.
   for (int i = 0; i < 8; ++i) tralindo::CaptureAudio(detection, device);
 
-  const double captureMs = MedianMs(kRuns, [&] { tralindo::CaptureAudio(detection, device); });
+  const Timing capture = Measure(kRuns, [&] { tralindo::CaptureAudio(detection, device); });
   std::vector<float> re(kN), im(kN);
-  const double fftMs = MedianMs(kRuns, [&] {
+  const Timing realFft = Measure(kRuns, [&] {
+    tralindo::FftOfReal(kN, detection.SampleWindow.data(), re.data(), im.data());
+  });
+  const Timing fft = Measure(kRuns, [&] {
     std::copy_n(detection.SampleWindow.begin(), kN, re.begin());
     std::fill(im.begin(), im.end(), 0.0f);
     tralindo::Fft(kN, re.data(), im.data());
@@ -85,18 +100,21 @@ int main() {
     in[i][1] = 0.0f;
     realIn[i] = in[i][0];
   }
-  const double fftwComplexMs = MedianMs(kRuns, [&] { fftwf_execute(complexPlan); });
-  const double fftwRealMs = MedianMs(kRuns, [&] { fftwf_execute(realPlan); });
+  const Timing fftwComplex = Measure(kRuns, [&] { fftwf_execute(complexPlan); });
+  const Timing fftwReal = Measure(kRuns, [&] { fftwf_execute(realPlan); });
 
   std::printf("detected frequency (newest history entry): %.0f Hz\n",
               static_cast<double>(detection.FrequencyHistory[100]));
-  std::printf("CaptureAudio + AnalyseSpectrum, full window: %8.4f ms (median of %d)\n", captureMs,
-              kRuns);
-  std::printf("  of which Fft alone (copy included):         %8.4f ms\n", fftMs);
-  std::printf("FFTW complex 32768-point transform:           %8.4f ms\n", fftwComplexMs);
-  std::printf("FFTW real-input 32768-point transform:        %8.4f ms\n", fftwRealMs);
-  std::printf("ratio analysis / FFTW complex:                %8.2f\n", captureMs / fftwComplexMs);
-  std::printf("ratio analysis / FFTW real-input:             %8.2f\n", captureMs / fftwRealMs);
+  std::printf("runs: %d each\n", kRuns);
+  PrintTiming("CaptureAudio + AnalyseSpectrum, full window:", capture);
+  PrintTiming("  of which the window's transform (FftOfReal):", realFft);
+  PrintTiming("in-place Fft (copy included):", fft);
+  PrintTiming("FFTW complex 32768-point transform:", fftwComplex);
+  PrintTiming("FFTW real-input 32768-point transform:", fftwReal);
+  std::printf("ratio analysis / FFTW complex:  %6.2f median, %6.2f best\n",
+              capture.median / fftwComplex.median, capture.best / fftwComplex.best);
+  std::printf("ratio analysis / FFTW real-input: %6.2f median, %6.2f best\n",
+              capture.median / fftwReal.median, capture.best / fftwReal.best);
 
   fftwf_destroy_plan(complexPlan);
   fftwf_destroy_plan(realPlan);

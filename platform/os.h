@@ -25,9 +25,13 @@ class Os {
   // Runs the program at the path (no shell, the whole path names it) and
   // waits for its end; its exit code, or -1 when it could not be started.
   virtual int32_t RunProcessAndWait(const Text& path) = 0;
-  // Creates a new directory with owner-only access inside parent, with a
-  // unique name; its path, or the empty text when it could not be made.
-  virtual Text MakePrivateDirectory(const Text& parent) = 0;
+  // The program's private folder inside parent, found again on every call:
+  // parent/tralindo-<user id>, made with owner-only access when missing, and
+  // used only when it is a real directory (not a link) owned by the user with
+  // no access for anyone else. Where that name is taken otherwise, a fresh
+  // folder with a unique name, kept for the next calls while it stays sound.
+  // Its path, or the empty text when no folder could be had.
+  virtual Text PrivateDirectory(const Text& parent) = 0;
   // Gives the file owner-only read, write and execute permission.
   virtual bool MakeOwnerExecutable(const Text& path) = 0;
   // Ends the process at once with exit status 0.

@@ -1,6 +1,7 @@
 #include "platform/posix_services.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -92,12 +93,43 @@ int32_t PosixOs::RunProcessAndWait(const Text& path) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-Text PosixOs::MakePrivateDirectory(const Text& parent) {
-  std::string pattern = ToSystemBytes(parent);
-  if (pattern.empty()) return Text();
-  if (pattern.back() != '/') pattern += '/';
-  pattern += "tralindo-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return Text();  // mkdtemp makes it 0700
+namespace {
+// Whether the path names a real directory (a link in its last part is not
+// followed) that belongs to this user and gives no access to anyone else.
+// A folder this call has just made is first given owner-only access, in case
+// the file-creation mask took some of it away.
+bool IsOwnPrivateDirectory(const std::string& path, bool justMade) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (justMade) fchmod(fd, S_IRWXU);
+  struct stat st {};
+  const bool own = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+                   (st.st_mode & 0777) == S_IRWXU;
+  close(fd);
+  return own;
+}
+}  // namespace
+
+Text PosixOs::PrivateDirectory(const Text& parent) {
+  std::string base = ToSystemBytes(parent);
+  if (base.empty()) return Text();
+  if (base.back() != '/') base += '/';
+
+  // The user's own folder: made when missing (mkdir neither follows nor
+  // replaces whatever stands under the name), and checked every time.
+  const std::string own = base + "tralindo-" + std::to_string(geteuid());
+  const bool made = mkdir(own.c_str(), S_IRWXU) == 0;
+  if (IsOwnPrivateDirectory(own, made)) return FromSystemBytes(own);
+
+  // The name is taken by something else: a fresh folder, kept while sound.
+  if (freshParent_ == base && !freshDirectory_.empty() &&
+      IsOwnPrivateDirectory(freshDirectory_, false)) {
+    return FromSystemBytes(freshDirectory_);
+  }
+  std::string pattern = base + "tralindo-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr || !IsOwnPrivateDirectory(pattern, true)) return Text();
+  freshParent_ = base;
+  freshDirectory_ = pattern;
   return FromSystemBytes(pattern);
 }
 

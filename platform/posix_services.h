@@ -5,6 +5,7 @@
 #pragma once
 
 #include <random>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -23,7 +24,7 @@ class PosixOs : public Os {
   void ShowNotice(const Text& text, int32_t serious) override;
   int32_t OpenUrlInShell(const Text& path) override;
   int32_t RunProcessAndWait(const Text& path) override;
-  Text MakePrivateDirectory(const Text& parent) override;
+  Text PrivateDirectory(const Text& parent) override;
   bool MakeOwnerExecutable(const Text& path) override;
 
  protected:
@@ -32,6 +33,10 @@ class PosixOs : public Os {
 
  private:
   Text title_;
+  // The fresh folder made where the user's own name was taken, and the
+  // parent it was made in.
+  std::string freshParent_;
+  std::string freshDirectory_;
 };
 
 class MonotonicClock : public Clock {

@@ -11,21 +11,17 @@ namespace {
 constexpr uint32_t kManualMode = 0600;
 constexpr uint32_t kInstallerMode = 0700;
 
-// The program's own folder inside the temporary directory, made with
-// owner-only access on first use and kept for the rest of the run, so that
-// no other user can plant or swap the files that the program opens or runs.
-// The empty text when it could not be made; the next use tries again.
-Text PrivateTempDir(ProgramState& state, Platform& platform) {
-  Text& dir = state.resources.PrivateTempDir;
-  if (dir.empty()) dir = platform.os.MakePrivateDirectory(TempDir(platform));
-  return dir;
-}
+// The program's own folder inside the temporary directory, with owner-only
+// access, so that no other user can plant or swap the files that the program
+// opens or runs. It is looked up anew at every use, so a folder removed while
+// the program runs (by a cleaner of the temporary directory) is made again.
+// The empty text when there is none; the next use tries again.
+Text PrivateTempDir(Platform& platform) { return platform.os.PrivateDirectory(TempDir(platform)); }
 
 // Copies the archive entry into the private folder under the given name.
 // The path of the copy, or the empty text when nothing was copied.
-Text CopyToPrivateDir(ProgramState& state, Platform& platform, const Text& source,
-                      const Text& name, uint32_t mode) {
-  const Text dir = PrivateTempDir(state, platform);
+Text CopyToPrivateDir(Platform& platform, const Text& source, const Text& name, uint32_t mode) {
+  const Text dir = PrivateTempDir(platform);
   if (dir.empty()) return Text();
   const Text destination = dir + u"/" + name;
   if (platform.streams.CopyFileByUrl(source, destination, mode) != 1) return Text();
@@ -48,10 +44,9 @@ Text TempDir(Platform& platform) {
 // and hands it to the desktop's viewer, without waiting for it. Only a copy
 // made by this call is opened.
 int32_t OpenManual(ProgramState& state, Platform& platform) {
-  const Text path =
-      CopyToPrivateDir(state, platform,
-                       state.resources.DataPath + state.localization.CurrentManual + u".PDF",
-                       u"Anleitung.PDF", kManualMode);
+  const Text path = CopyToPrivateDir(
+      platform, state.resources.DataPath + state.localization.CurrentManual + u".PDF",
+      u"Anleitung.PDF", kManualMode);
   if (!path.empty()) platform.os.OpenUrlInShell(path);
   return 0;
 }
@@ -62,7 +57,7 @@ int32_t OpenManual(ProgramState& state, Platform& platform) {
 // only when this run's copy of it succeeded and is executable by its owner.
 void InstallAudioLibrary(ProgramState& state, Platform& platform) {
   OpenManual(state, platform);
-  Text installer = CopyToPrivateDir(state, platform, state.resources.DataPath + u"oalinst.exe",
+  Text installer = CopyToPrivateDir(platform, state.resources.DataPath + u"oalinst.exe",
                                     u"oalinst.exe", kInstallerMode);
   if (!installer.empty() && !platform.os.MakeOwnerExecutable(installer)) installer.clear();
   platform.os.ShowNotice(

@@ -109,9 +109,6 @@ struct AudioState {
 
 struct Resources {
   Text DataPath;
-  // The program's own folder inside the temporary directory, made with
-  // owner-only access on first use; the manual and the installer go there.
-  Text PrivateTempDir;
   std::shared_ptr<Font> SmallFont, ButtonFont, TitleFont, LargeFont;
   std::shared_ptr<Image> ButtonImage, SliderImage, ScaleImage, BackgroundImage, TitleImage,
       ArrowDownImage, ArrowUpImage, FlagImage;

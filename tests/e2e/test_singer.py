@@ -1,6 +1,7 @@
 """A virtual singer: the case reads each exercise the trainer announces,
 works out the tone to sing and sings it (or not) into the microphone."""
 
+import math
 import time
 
 import harness as h
@@ -97,10 +98,67 @@ def noise_and_clipping(hx):
     h.log("next exercise %r" % nxt)
 
 
+def breathy_voice(hz, seed, breath_db=-20.0):
+    """A voice whose breath noise (white) lies breath_db below the power of
+    its tone."""
+    voice = h.Voice(hz, seed=seed)
+    tone_rms = math.sqrt(sum(v * v for v in voice.table) / len(voice.table))
+    # The breath is uniform over +-noise/2 of full scale: its rms is
+    # noise * 32767 / sqrt(12).
+    voice.noise = tone_rms * 10.0 ** (breath_db / 20.0) * math.sqrt(12.0) / 32767.0
+    return voice
+
+
+def noise_level(dbfs):
+    """The level of a NoiseBurst (uniform over +-level of full scale) whose
+    rms lies dbfs below full scale."""
+    return 10.0 ** (dbfs / 20.0) * math.sqrt(3.0)
+
+
+def noise_never_succeeds(hx):
+    """White noise at the microphone, at full strength and at -30 dBFS, is
+    never taken for singing: each exercise fails by its deadline."""
+    hx.start_all(recorder=False)
+    trainer = hx.start_trainer()
+    pos = 0
+    for level, seed in ((1.0, 11), (noise_level(-30.0), 12), (noise_level(-30.0), 13)):
+        exercise = trainer.wait_for_exercise(40, pos)
+        hx.feeder.sing(h.NoiseBurst(level=level, seed=seed))
+        result = h.wait_for_result(trainer, exercise, 40)
+        h.log("noise at level %.3f: %r" % (level, result))
+        h.check(result.delta <= 0, "%r: noise at level %.3f gave %r, a success"
+                % (exercise, level, result))
+        h.check(result.seconds > 24.5, "%r: the noise ended the exercise after %.1f s, before "
+                "its deadline" % (exercise, result.seconds))
+        h.check(trainer.running(), "the trainer ended")
+        pos = result.line.index
+    hx.feeder.silence()
+
+
+def breathy_voice_succeeds(hx):
+    """A voice with harmonics and breath noise 20 dB below its tone still
+    makes each exercise succeed within seconds."""
+    hx.start_all(recorder=False)
+    trainer = hx.start_trainer()
+    pos = 0
+    for count in range(3):
+        exercise = trainer.wait_for_exercise(40, pos)
+        hx.feeder.sing(breathy_voice(exercise.target_frequency(), seed=exercise.start.index))
+        result = h.wait_for_result(trainer, exercise, 30)
+        hx.feeder.silence()
+        h.log("exercise %d: %r" % (count + 1, result))
+        h.check(result.delta == 1, "%r: the breathy voice gave %r, not a success"
+                % (exercise, result))
+        h.check(result.seconds < 12, "%r: the success took %.1f s" % (exercise, result.seconds))
+        pos = result.line.index
+
+
 CASES = {
     "singer_lesson_grows": lesson_grows,
     "singer_semitone_off": semitone_off,
     "singer_noise_and_clipping": noise_and_clipping,
+    "singer_noise_never_succeeds": noise_never_succeeds,
+    "singer_breathy_voice_succeeds": breathy_voice_succeeds,
 }
 
 if __name__ == "__main__":

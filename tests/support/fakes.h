@@ -170,7 +170,7 @@ class FakeOs : public Os {
     if (onRun) onRun(ToUtf8(path));
     return runResult;
   }
-  Text MakePrivateDirectory(const Text& parent) override {
+  Text PrivateDirectory(const Text& parent) override {
     privateDirs.push_back(ToUtf8(parent));
     return FromUtf8(privateDirToMake);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pitch/detection_state.h"
+#include "unit/pitch/step_by_step_fft.h"
 
 namespace tralindo {
 namespace {
@@ -48,6 +49,12 @@ Generator BinCentre(int32_t bin, double amplitude) {
     return static_cast<float>(32768.0 +
                               amplitude * std::cos(kTwoPi * static_cast<double>(phase) / kN));
   };
+}
+
+// `count` pulses of the given height spread evenly over the window, the
+// first at entry 0.
+Generator Pulses(int32_t count, float height) {
+  return [=](int32_t t) { return t % (kN / count) == 0 ? height : 0.0f; };
 }
 
 void FillWindow(DetectionState& d, const Generator& g) {
@@ -104,12 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
         // up to a few parts in ten thousand in the highest bins.
         SpectrumCase{"HighestSearchedBin", BinCentre(16383, 1000.0), 22048.0f, 16383, 1.6384e7,
                      1.6384e7 * 5e-4},
+        // Four equal pulses a quarter window apart put exactly four times
+        // their height into every fourth bin and 0 elsewhere: exactly
+        // 100,000 does not pass, a little more does, in bin 4 (5.38 Hz).
+        SpectrumCase{"PulsesAtThreshold", Pulses(4, 25000.0f), 0.0f, 4, 100000.0, 0.0},
+        SpectrumCase{"PulsesAboveThreshold", Pulses(4, 25001.0f), 5.0f, 4, 100004.0, 0.0},
         // An impulse at entry 0 puts exactly its height into every bin: all
-        // bins tie, the lowest wins, and exactly 100,000 does not pass.
-        SpectrumCase{"ImpulseAtThreshold", [](int32_t t) { return t == 0 ? 100000.0f : 0.0f; },
-                     0.0f, 1, 100000.0, 0.0},
-        SpectrumCase{"ImpulseAboveThreshold", [](int32_t t) { return t == 0 ? 100001.0f : 0.0f; },
-                     1.0f, 1, 100001.0, 0.0},
+        // bins tie and the lowest is the peak, but a flat spectrum holds no
+        // tone, however strong.
+        SpectrumCase{"ImpulseIsNoTone", [](int32_t t) { return t == 0 ? 900000.0f : 0.0f; }, 0.0f,
+                     1, 900000.0, 0.0},
         // Two impulses half a window apart: every even bin holds exactly
         // 120,000 and every odd bin 0; the lowest even bin wins the tie.
         SpectrumCase{"TieAmongEvenBins",
@@ -166,126 +177,209 @@ TEST(AnalyseSpectrum, TouchesOnlyTheWorkingEntries) {
             44100 - kN / 2 - 1);
 }
 
-// The transform written out step by step, one butterfly at a time in the
-// loop order of the textbook form. The transform under test groups its
-// butterflies differently for speed and must give the same bits.
-void StepByStepFft(int32_t n, float* re, float* im) {
-  const int32_t nm1 = n - 1;
-  const int32_t nd2 = n / 2;
-  const int32_t m = static_cast<int32_t>(std::log(static_cast<double>(n)) / std::log(2.0));
-  int32_t j = nd2;
-  for (int32_t i = 1; i <= n - 2; ++i) {
-    if (i < j) {
-      std::swap(re[i], re[j]);
-      std::swap(im[i], im[j]);
-    }
-    int32_t k = nd2;
-    while (k <= j) {
-      j -= k;
-      k /= 2;
-    }
-    j += k;
-  }
-  for (int32_t l = 1; l <= m; ++l) {
-    const int32_t le = static_cast<int32_t>(std::pow(2.0, l));
-    const int32_t le2 = le / 2;
-    float ur = 1.0f;
-    float ui = 0.0f;
-    const double degrees = 180.0 / le2;
-    const float sr = static_cast<float>(std::cos(degrees * (3.14159265358979323846 / 180.0)));
-    const double si = -std::sin(degrees * (3.14159265358979323846 / 180.0));
-    for (int32_t jj = 1; jj <= le2; ++jj) {
-      for (int32_t i = jj - 1; i <= nm1; i += le) {
-        const int32_t ip = i + le2;
-        const double tr = static_cast<double>(re[ip]) * ur - static_cast<double>(im[ip]) * ui;
-        const double ti = static_cast<double>(re[ip]) * ui + static_cast<double>(im[ip]) * ur;
-        re[ip] = static_cast<float>(re[i] - tr);
-        im[ip] = static_cast<float>(im[i] - ti);
-        re[i] = static_cast<float>(re[i] + tr);
-        im[i] = static_cast<float>(im[i] + ti);
-      }
-      const double oldR = ur;
-      ur = static_cast<float>(oldR * sr - static_cast<double>(ui) * si);
-      ui = static_cast<float>(oldR * si + static_cast<double>(ui) * sr);
+// What the analysis found before it asked for a clear tone: the peak of the
+// step-by-step transform's magnitudes and the history entry that the
+// threshold alone gives.
+struct PlainDetection {
+  int32_t peakBin = 0;
+  float peakMagnitude = 0.0f;
+  float history = 0.0f;
+};
+
+PlainDetection DetectWithoutToneCheck(const std::vector<float>& window) {
+  std::vector<float> re(window.begin(), window.begin() + kN), im(kN, 0.0f);
+  testing::StepByStepFft(kN, re.data(), im.data());
+  PlainDetection found;
+  for (int32_t i = 1; i <= kN / 2 - 1; ++i) {
+    const double r = re[static_cast<size_t>(i)], q = im[static_cast<size_t>(i)];
+    const float magnitude = static_cast<float>(std::sqrt(q * q + r * r));
+    if (magnitude > found.peakMagnitude) {
+      found.peakMagnitude = magnitude;
+      found.peakBin = i;
     }
   }
+  if (found.peakMagnitude > 100000.0f) {
+    const float hz = static_cast<float>(44100.0 / 32768.0 * found.peakBin);
+    found.history = static_cast<float>(static_cast<int32_t>(hz));
+  }
+  return found;
 }
 
-std::vector<float> RandomSignal(int32_t n, uint32_t seed, float low, float high) {
+// Microphone windows as sample values 0..65,535 (the signed sample plus
+// 32,768), each rounded to a whole value and held within the 16-bit range.
+std::vector<float> ToWindow(const std::vector<double>& samples) {
+  std::vector<float> window(samples.size());
+  for (size_t t = 0; t < samples.size(); ++t) {
+    const double v = std::clamp(std::round(samples[t]), -32768.0, 32767.0);
+    window[t] = static_cast<float>(v + 32768.0);
+  }
+  return window;
+}
+
+double Rms(const std::vector<double>& samples) {
+  double sum = 0.0;
+  for (double v : samples) sum += v * v;
+  return std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+// White noise, uniform, with the given level relative to full scale (rms),
+// or over the whole 16-bit range for full strength.
+std::vector<double> WhiteNoise(double rmsDbfs, uint32_t seed, bool fullStrength = false) {
+  const double amplitude =
+      fullStrength ? 32767.0 : 32767.0 * std::pow(10.0, rmsDbfs / 20.0) * std::sqrt(3.0);
   std::mt19937 engine(seed);
-  std::uniform_real_distribution<float> dist(low, high);
-  std::vector<float> x(static_cast<size_t>(n));
-  for (float& v : x) v = std::round(dist(engine));
-  return x;
+  std::uniform_real_distribution<double> dist(-amplitude, amplitude);
+  std::vector<double> noise(kN);
+  for (double& v : noise) v = dist(engine);
+  return noise;
 }
 
-class FftSizeTest : public ::testing::TestWithParam<int32_t> {};
-
-TEST_P(FftSizeTest, SameBitsAsTheStepByStepTransform) {
-  const int32_t n = GetParam();
-  std::vector<float> re = RandomSignal(n, 7, 0.0f, 65535.0f);
-  std::vector<float> im = RandomSignal(n, 8, -3000.0f, 3000.0f);
-  std::vector<float> re2 = re, im2 = im;
-  Fft(n, re.data(), im.data());
-  StepByStepFft(n, re2.data(), im2.data());
-  EXPECT_EQ(std::memcmp(re.data(), re2.data(), re.size() * sizeof(float)), 0);
-  EXPECT_EQ(std::memcmp(im.data(), im2.data(), im.size() * sizeof(float)), 0);
-}
-
-// Compares the transform of a random signal with a direct evaluation of
-// X[k] = sum x[t] e^(-2 pi i k t / n) on a sample of bins.
-TEST_P(FftSizeTest, MatchesTheDirectTransform) {
-  const int32_t n = GetParam();
-  const std::vector<float> x = RandomSignal(n, 11, 0.0f, 65535.0f);
-  std::vector<float> re = x;
-  std::vector<float> im(static_cast<size_t>(n), 0.0f);
-  Fft(n, re.data(), im.data());
-
-  std::vector<double> c(static_cast<size_t>(n)), s(static_cast<size_t>(n));
-  for (int32_t t = 0; t < n; ++t) {
-    c[static_cast<size_t>(t)] = std::cos(kTwoPi * t / n);
-    s[static_cast<size_t>(t)] = std::sin(kTwoPi * t / n);
+// A sung tone: a fundamental with four weaker harmonics and a slight
+// vibrato, its peak at `level` of full scale, with breath noise (white) the
+// given number of decibels below the tone's power, or none.
+std::vector<double> Voice(double hz, double level, double breathDb, uint32_t seed) {
+  constexpr double kHarmonics[] = {1.0, 0.45, 0.25, 0.12, 0.06};
+  std::vector<double> voice(kN);
+  double phase = 0.0;
+  double peak = 0.0;
+  for (int32_t t = 0; t < kN; ++t) {
+    phase += kTwoPi * hz / 44100.0 * (1.0 + 0.002 * std::sin(kTwoPi * 5.3 * t / 44100.0));
+    double v = 0.0;
+    for (int32_t k = 0; k < 5; ++k) v += kHarmonics[k] * std::sin((k + 1) * phase + 0.3 * k);
+    voice[static_cast<size_t>(t)] = v;
+    peak = std::max(peak, std::abs(v));
   }
-  std::vector<int32_t> bins;
-  for (int32_t k = 0; k < std::min(n, 16); ++k) bins.push_back(k);
-  std::mt19937 engine(3);
-  std::uniform_int_distribution<int32_t> pick(0, n - 1);
-  for (int32_t i = 0; i < 48 && n > 16; ++i) bins.push_back(pick(engine));
-  bins.push_back(n / 2);
-  bins.push_back(n - 1);
-
-  double sumSquares = 0.0;
-  double worst = 0.0;
-  for (int32_t k : bins) {
-    double xr = 0.0, xi = 0.0;
-    for (int32_t t = 0; t < n; ++t) {
-      const size_t phase = static_cast<size_t>((static_cast<int64_t>(k) * t) % n);
-      xr += x[static_cast<size_t>(t)] * c[phase];
-      xi -= x[static_cast<size_t>(t)] * s[phase];
-    }
-    if (k != 0) sumSquares += xr * xr + xi * xi;
-    worst = std::max(worst,
-                     std::hypot(re[static_cast<size_t>(k)] - xr, im[static_cast<size_t>(k)] - xi));
+  for (double& v : voice) v *= level * 32767.0 / peak;
+  if (breathDb < 0.0) {
+    const double noiseRms = Rms(voice) * std::pow(10.0, breathDb / 20.0);
+    std::mt19937 engine(seed);
+    std::normal_distribution<double> dist(0.0, noiseRms);
+    for (double& v : voice) v += dist(engine);
   }
-  // The typical magnitude of a bin other than 0 (which holds the offset).
-  // The twiddle factors are carried by a single-precision recurrence (the
-  // cosine of the last stages' step rounds to 1), which sets this limit.
-  const double typical = std::sqrt(sumSquares / static_cast<double>(bins.size() - 1));
-  EXPECT_LT(worst, 6e-4 * typical) << "worst " << worst << " typical " << typical;
+  return voice;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FftSizeTest, ::testing::Values(2, 4, 8, 16, 64, 1024, 32768));
-
-TEST(Fft, UnitImpulsesGiveEveryBinExactly) {
-  // An impulse at entry 0 transforms without any rounding: every bin holds
-  // its height, in both parts.
-  std::vector<float> re(kN, 0.0f), im(kN, 0.0f);
-  re[0] = 3.0f;
-  im[0] = -2.0f;
-  Fft(kN, re.data(), im.data());
-  EXPECT_EQ(std::count(re.begin(), re.end(), 3.0f), kN);
-  EXPECT_EQ(std::count(im.begin(), im.end(), -2.0f), kN);
+std::vector<double> Tone(double hz, double amplitude) {
+  std::vector<double> tone(kN);
+  for (int32_t t = 0; t < kN; ++t)
+    tone[static_cast<size_t>(t)] = amplitude * std::sin(kTwoPi * hz * t / 44100.0);
+  return tone;
 }
 
+struct SignalCase {
+  std::string name;
+  std::function<std::vector<double>()> samples;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class ClearToneTest : public ::testing::TestWithParam<SignalCase> {};
+
+// Every clear tone gives the frequency, peak bin and peak magnitude that the
+// threshold alone gives.
+TEST_P(ClearToneTest, GivesTheFrequencyOfTheThresholdAlone) {
+  const std::vector<float> window = ToWindow(GetParam().samples());
+  const PlainDetection plain = DetectWithoutToneCheck(window);
+  ASSERT_GT(plain.history, 0.0f) << "the case must hold a detectable tone";
+  DetectionState d = MakeDetection();
+  std::copy(window.begin(), window.end(), d.SampleWindow.begin());
+  AnalyseSpectrum(d);
+  EXPECT_EQ(d.FrequencyHistory[100], plain.history);
+  EXPECT_EQ(d.PeakBin, plain.peakBin);
+  EXPECT_EQ(d.PeakMagnitude, plain.peakMagnitude);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ClearToneTest,
+    ::testing::Values(
+        SignalCase{"Tone110", [] { return Tone(110.0, 1000.0); }},
+        SignalCase{"Tone440", [] { return Tone(440.0, 1000.0); }},
+        SignalCase{"Tone1000Loud", [] { return Tone(1000.0, 30000.0); }},
+        // About 40 dB above the threshold's amplitude of 6.1.
+        SignalCase{"Tone262Quiet", [] { return Tone(261.63, 60.0); }},
+        SignalCase{"Voice110", [] { return Voice(110.0, 0.35, 0.0, 1); }},
+        SignalCase{"Voice196", [] { return Voice(196.0, 0.35, 0.0, 1); }},
+        SignalCase{"Voice440Quiet", [] { return Voice(440.0, 0.01, 0.0, 1); }},
+        SignalCase{"Voice880", [] { return Voice(880.0, 0.35, 0.0, 1); }},
+        SignalCase{"Voice130WithBreath20dBBelow", [] { return Voice(130.81, 0.35, -20.0, 2); }},
+        SignalCase{"Voice247WithBreath20dBBelow", [] { return Voice(246.94, 0.35, -20.0, 3); }},
+        SignalCase{"Voice392WithBreath20dBBelow", [] { return Voice(392.0, 0.05, -20.0, 4); }},
+        SignalCase{"Voice659WithBreath20dBBelow", [] { return Voice(659.26, 0.35, -20.0, 5); }},
+        SignalCase{"Voice220WithBreath10dBBelow", [] { return Voice(220.0, 0.35, -10.0, 6); }}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+class NoiseTest : public ::testing::TestWithParam<SignalCase> {};
+
+// White noise passes the threshold, and its strongest bin would be taken for
+// a sung frequency; it is no detection. The peak state still follows the
+// spectrum.
+TEST_P(NoiseTest, IsNoDetection) {
+  const std::vector<float> window = ToWindow(GetParam().samples());
+  const PlainDetection plain = DetectWithoutToneCheck(window);
+  ASSERT_GT(plain.history, 0.0f) << "the threshold alone must take the noise for a tone";
+  DetectionState d = MakeDetection();
+  std::copy(window.begin(), window.end(), d.SampleWindow.begin());
+  d.DetectedFrequency = 123.0f;
+  AnalyseSpectrum(d);
+  EXPECT_EQ(d.FrequencyHistory[100], 0.0f);
+  EXPECT_EQ(d.DetectedFrequency, 123.0f);
+  EXPECT_EQ(d.PeakBin, plain.peakBin);
+  EXPECT_EQ(d.PeakMagnitude, plain.peakMagnitude);
+}
+
+std::vector<SignalCase> NoiseCases() {
+  std::vector<SignalCase> cases;
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    cases.push_back({"FullStrengthSeed" + std::to_string(seed),
+                     [seed] { return WhiteNoise(0.0, seed, true); }});
+    cases.push_back(
+        {"Minus30dBFSSeed" + std::to_string(seed), [seed] { return WhiteNoise(-30.0, seed); }});
+  }
+  cases.push_back({"Minus40dBFS", [] { return WhiteNoise(-40.0, 9); }});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(White, NoiseTest, ::testing::ValuesIn(NoiseCases()),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                           return info.param.name;
+                         });
+
+// Even bins of 2 h1 + h2 and odd bins of h2 (two pulses half a window apart
+// and a third on the first): the median of bins 1..16,383 is h2, the peak
+// 2 h1 + h2 in bin 2. The peak must stand more than 20 times above the
+// median.
+TEST(AnalyseSpectrum, PeakMustStandMoreThanTwentyTimesAboveTheMedian) {
+  struct Case {
+    float h1;
+    float history;
+  };
+  for (const Case& c : {Case{95000.0f, 0.0f}, Case{95001.0f, 2.0f}}) {
+    DetectionState d = MakeDetection();
+    FillWindow(d,
+               [&](int32_t t) { return t == 0 ? c.h1 + 10000.0f : (t == kN / 2 ? c.h1 : 0.0f); });
+    AnalyseSpectrum(d);
+    EXPECT_EQ(d.Magnitude[1], 10000.0f);
+    EXPECT_EQ(d.PeakBin, 2);
+    EXPECT_EQ(d.PeakMagnitude, 2.0f * c.h1 + 10000.0f);
+    EXPECT_EQ(d.FrequencyHistory[100], c.history) << c.h1;
+  }
+}
+
+// The analysis keeps the specified transform and magnitudes bit for bit.
+TEST(AnalyseSpectrum, TransformAndMagnitudesHaveTheBitsOfTheStepByStepTransform) {
+  DetectionState d = MakeDetection();
+  const std::vector<float> window = ToWindow(Voice(233.08, 0.3, -20.0, 8));
+  std::copy(window.begin(), window.end(), d.SampleWindow.begin());
+  AnalyseSpectrum(d);
+  std::vector<float> re(window), im(kN, 0.0f);
+  testing::StepByStepFft(kN, re.data(), im.data());
+  EXPECT_EQ(std::memcmp(d.FftRe.data(), re.data(), kN * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(d.FftIm.data(), im.data(), kN * sizeof(float)), 0);
+  for (int32_t i = 0; i <= kN / 2; ++i) {
+    const double r = re[static_cast<size_t>(i)], q = im[static_cast<size_t>(i)];
+    ASSERT_EQ(d.Magnitude[static_cast<size_t>(i)], static_cast<float>(std::sqrt(q * q + r * r)))
+        << i;
+  }
+}
 }  // namespace
 }  // namespace tralindo

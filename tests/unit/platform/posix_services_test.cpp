@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,19 +43,138 @@ class PosixServicesTest : public ::testing::Test {
   std::string dir;
 };
 
-TEST_F(PosixServicesTest, PrivateDirectoriesAreNewAndOwnerOnly) {
-  const Text a = os.MakePrivateDirectory(FromUtf8(dir));
-  const Text b = os.MakePrivateDirectory(FromUtf8(dir + "/"));
-  ASSERT_FALSE(a.empty());
-  ASSERT_FALSE(b.empty());
-  EXPECT_NE(a, b);
+class PrivateDirectoryTest : public PosixServicesTest {
+ protected:
+  std::string OwnName() const { return dir + "/tralindo-" + std::to_string(geteuid()); }
+  static bool IsOwnerOnlyDirectory(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 0777) == 0700;
+  }
+  // The folder names inside dir.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(PrivateDirectoryTest, OneOwnerOnlyFolderPerUserFoundAgainAcrossRuns) {
+  const Text first = os.PrivateDirectory(FromUtf8(dir));
+  EXPECT_EQ(ToUtf8(first), OwnName());
+  EXPECT_TRUE(IsOwnerOnlyDirectory(OwnName()));
+  EXPECT_EQ(os.PrivateDirectory(FromUtf8(dir + "/")), first);
+  PosixOs nextRun;
+  EXPECT_EQ(nextRun.PrivateDirectory(FromUtf8(dir)), first);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"tralindo-" + std::to_string(geteuid())});
+}
+
+TEST_F(PrivateDirectoryTest, FolderRemovedBetweenUsesIsMadeAgain) {
+  const Text first = os.PrivateDirectory(FromUtf8(dir));
+  std::filesystem::remove_all(ToUtf8(first));
+  EXPECT_EQ(os.PrivateDirectory(FromUtf8(dir)), first);
+  EXPECT_TRUE(IsOwnerOnlyDirectory(OwnName()));
+}
+
+TEST_F(PrivateDirectoryTest, FolderIsOwnerOnlyWhateverTheCreationMask) {
+  const mode_t saved = umask(0277);
+  const Text made = os.PrivateDirectory(FromUtf8(dir));
+  umask(saved);
+  EXPECT_EQ(ToUtf8(made), OwnName());
+  EXPECT_TRUE(IsOwnerOnlyDirectory(OwnName()));
+}
+
+// What may stand under the user's own name, put there by someone else.
+struct Squatter {
+  std::string name;
+  std::function<void(const std::string& path, const std::string& dir)> plant;
+};
+
+void PrintTo(const Squatter& s, std::ostream* os) { *os << s.name; }
+
+class PrivateDirectorySquatterTest : public PrivateDirectoryTest,
+                                     public ::testing::WithParamInterface<Squatter> {};
+
+// The name is not used: a fresh owner-only folder is made instead, used for
+// the following calls while it stays sound, and what stood there is left
+// alone.
+TEST_P(PrivateDirectorySquatterTest, GivesAFreshFolderAndLeavesTheNameAlone) {
+  GetParam().plant(OwnName(), dir);
+  struct stat before {};
+  ASSERT_EQ(lstat(OwnName().c_str(), &before), 0);
+  const std::string fresh = ToUtf8(os.PrivateDirectory(FromUtf8(dir)));
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_NE(fresh, OwnName());
+  EXPECT_EQ(fresh.rfind(dir + "/tralindo-", 0), 0u) << fresh;
+  EXPECT_TRUE(IsOwnerOnlyDirectory(fresh));
+  EXPECT_EQ(ToUtf8(os.PrivateDirectory(FromUtf8(dir))), fresh);
+  struct stat after {};
+  ASSERT_EQ(lstat(OwnName().c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  // A fresh folder that goes away is replaced by another.
+  std::filesystem::remove_all(fresh);
+  const std::string next = ToUtf8(os.PrivateDirectory(FromUtf8(dir)));
+  EXPECT_TRUE(IsOwnerOnlyDirectory(next));
+  EXPECT_NE(next, OwnName());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, PrivateDirectorySquatterTest,
+    ::testing::Values(
+        // A link to a folder that would pass every other check.
+        Squatter{"LinkToAnOwnerOnlyFolder",
+                 [](const std::string& path, const std::string& dir) {
+                   const std::string target = dir + "/elsewhere";
+                   mkdir(target.c_str(), 0700);
+                   symlink(target.c_str(), path.c_str());
+                 }},
+        Squatter{"DanglingLink",
+                 [](const std::string& path, const std::string& dir) {
+                   symlink((dir + "/nothing").c_str(), path.c_str());
+                 }},
+        Squatter{"PlainFile", [](const std::string& path,
+                                 const std::string&) { std::ofstream(path) << "x"; }},
+        Squatter{"FolderOpenToOthers",
+                 [](const std::string& path, const std::string&) {
+                   mkdir(path.c_str(), 0700);
+                   chmod(path.c_str(), 0777);
+                 }},
+        Squatter{"FolderReadableByTheGroup",
+                 [](const std::string& path, const std::string&) {
+                   mkdir(path.c_str(), 0700);
+                   chmod(path.c_str(), 0750);
+                 }},
+        Squatter{"FolderEnterableByOthers",
+                 [](const std::string& path, const std::string&) {
+                   mkdir(path.c_str(), 0700);
+                   chmod(path.c_str(), 0701);
+                 }},
+        Squatter{"FolderWithoutWriteAccess",
+                 [](const std::string& path, const std::string&) {
+                   mkdir(path.c_str(), 0700);
+                   chmod(path.c_str(), 0500);
+                 }}),
+    [](const ::testing::TestParamInfo<Squatter>& info) { return info.param.name; });
+
+TEST_F(PrivateDirectoryTest, FolderOfAnotherUserIsNotUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  ASSERT_EQ(mkdir(OwnName().c_str(), 0700), 0);
+  ASSERT_EQ(chown(OwnName().c_str(), 65534, 65534), 0);
+  const std::string fresh = ToUtf8(os.PrivateDirectory(FromUtf8(dir)));
+  EXPECT_NE(fresh, OwnName());
+  EXPECT_TRUE(IsOwnerOnlyDirectory(fresh));
   struct stat st {};
-  ASSERT_EQ(lstat(ToUtf8(a).c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_EQ(ToUtf8(a).rfind(dir + "/", 0), 0u);
-  EXPECT_TRUE(os.MakePrivateDirectory(u"/no/such/parent").empty());
-  EXPECT_TRUE(os.MakePrivateDirectory(u"").empty());
+  ASSERT_EQ(lstat(OwnName().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+}
+
+TEST_F(PrivateDirectoryTest, NoFolderWithoutAParent) {
+  EXPECT_TRUE(os.PrivateDirectory(u"/no/such/parent").empty());
+  EXPECT_TRUE(os.PrivateDirectory(u"").empty());
 }
 
 TEST_F(PosixServicesTest, RunProcessAndWaitGivesTheExitCodeOfTheWholePath) {

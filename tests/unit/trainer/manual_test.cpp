@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/embedded_archive.h"
+#include "platform/posix_services.h"
 #include "support/fakes.h"
 #include "trainer/program_state.h"
 
@@ -212,7 +214,6 @@ TEST_P(ManualLanguageTest, CopiesTheCurrentManualIntoThePrivateFolderAndOpensIt)
   state.localization.CurrentManual = FromUtf8(GetParam());
   OpenManual(state, platform);
   EXPECT_EQ(os.privateDirs, std::vector<std::string>{temp});
-  EXPECT_EQ(ToUtf8(state.resources.PrivateTempDir), privateDir);
   EXPECT_EQ(os.log, std::vector<std::string>{"open " + ManualPath()});
   EXPECT_EQ(ReadFile(ManualPath()), entryBytes[std::string(GetParam()) + ".pdf"]);
   const mode_t mode = ModeOf(ManualPath());
@@ -229,7 +230,8 @@ TEST_F(ManualTest, EachOpeningWritesTheManualOfThatMomentIntoTheSameFolder) {
   OpenManual(state, platform);
   state.localization.CurrentManual = u"English";
   OpenManual(state, platform);
-  EXPECT_EQ(os.privateDirs.size(), 1u) << "the folder is made once";
+  EXPECT_EQ(os.privateDirs, (std::vector<std::string>{temp, temp}))
+      << "the folder is looked up at every use";
   EXPECT_EQ(os.opened, (std::vector<std::string>{ManualPath(), ManualPath()}));
   EXPECT_EQ(ReadFile(ManualPath()), entryBytes["English.pdf"]);
 }
@@ -260,7 +262,6 @@ TEST_F(ManualTest, FolderThatCannotBeMadeOpensNothingAndIsTriedAgain) {
   os.privateDirToMake.clear();
   OpenManual(state, platform);
   EXPECT_TRUE(os.opened.empty());
-  EXPECT_TRUE(state.resources.PrivateTempDir.empty());
   EXPECT_FALSE(fs::exists(ManualPath()));
   EXPECT_FALSE(fs::exists(temp + "/Anleitung.PDF"));
   EXPECT_FALSE(fs::exists("/Anleitung.PDF"));
@@ -277,7 +278,6 @@ TEST_F(ManualTest, WithNeitherTempNorTmpTheFolderGoesIntoTmpdir) {
   OpenManual(state, platform);
   EXPECT_EQ(os.privateDirs, std::vector<std::string>{temp});
   os.env.clear();
-  state.resources.PrivateTempDir.clear();
   OpenManual(state, platform);
   EXPECT_EQ(os.privateDirs.back(), "/tmp");
 }
@@ -313,7 +313,8 @@ TEST_F(ManualTest, InstallerRunsBetweenTheNoticesAndTheProgramEnds) {
   EXPECT_TRUE(executableWhenRun);
   EXPECT_EQ(bytesWhenRun, entryBytes["oalinst.exe"]);
   EXPECT_EQ(ReadFile(ManualPath()), entryBytes["Deutsch.pdf"]);
-  EXPECT_EQ(os.privateDirs.size(), 1u);
+  // Once for the manual, once for the installer.
+  EXPECT_EQ(os.privateDirs, (std::vector<std::string>{temp, temp}));
 }
 
 TEST_F(ManualTest, InstallerThatWasNotCopiedIsNotRun) {
@@ -348,6 +349,65 @@ TEST_F(ManualTest, InstallerFromTheProgramsArchive) {
   EXPECT_THROW(InstallAudioLibrary(state, platform), ProgramEnded);
   EXPECT_EQ(os.ran, std::vector<std::string>{InstallerPath()});
   EXPECT_EQ(ReadFile(InstallerPath()), *archived);
+}
+
+// The operating system as FakeOs records it, with the real private folder of
+// the desktop services.
+class RealFolderOs : public LoggingOs {
+ public:
+  PosixOs real;
+  Text PrivateDirectory(const Text& parent) override {
+    LoggingOs::PrivateDirectory(parent);
+    return real.PrivateDirectory(parent);
+  }
+};
+
+class ManualFolderTest : public ManualTest {
+ protected:
+  std::string OwnFolder() const { return temp + "/tralindo-" + std::to_string(geteuid()); }
+  RealFolderOs realOs;
+  Platform realPlatform{fake.canvas, fake.display, fake.input, fake.clock, fake.console,
+                        fake.random, realOs,       fake.audio, fake.al,    fake.streams};
+};
+
+TEST_F(ManualFolderTest, AFolderRemovedWhileRunningIsMadeAgainAndTheManualOpens) {
+  realOs.env["TEMP"] = temp;
+  OpenManual(state, realPlatform);
+  const std::string manual = OwnFolder() + "/Anleitung.PDF";
+  ASSERT_EQ(realOs.opened, std::vector<std::string>{manual});
+  // A cleaner of the temporary directory removes the folder.
+  fs::remove_all(OwnFolder());
+  state.localization.CurrentManual = u"English";
+  OpenManual(state, realPlatform);
+  EXPECT_EQ(realOs.opened, (std::vector<std::string>{manual, manual}));
+  EXPECT_EQ(ReadFile(manual), entryBytes["English.pdf"]);
+  EXPECT_EQ(ModeOf(OwnFolder()) & 07777, 0700u);
+}
+
+TEST_F(ManualFolderTest, EveryRunUsesTheSameFolder) {
+  realOs.env["TEMP"] = temp;
+  for (int run = 0; run < 3; ++run) {
+    RealFolderOs runOs;
+    runOs.env["TEMP"] = temp;
+    Platform runPlatform{fake.canvas, fake.display, fake.input, fake.clock, fake.console,
+                         fake.random, runOs,        fake.audio, fake.al,    fake.streams};
+    OpenManual(state, runPlatform);
+    EXPECT_EQ(runOs.opened, std::vector<std::string>{OwnFolder() + "/Anleitung.PDF"});
+  }
+  // The fixture's own folder, and the one folder of all runs.
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(temp)) {
+    entries.push_back(entry.path().filename().string());
+  }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"own", "tralindo-" + std::to_string(geteuid())}));
+}
+
+TEST_F(ManualFolderTest, InstallerGoesIntoTheSameFolder) {
+  realOs.env["TEMP"] = temp;
+  EXPECT_THROW(InstallAudioLibrary(state, realPlatform), ProgramEnded);
+  EXPECT_EQ(realOs.ran, std::vector<std::string>{OwnFolder() + "/oalinst.exe"});
+  EXPECT_EQ(ReadFile(OwnFolder() + "/oalinst.exe"), entryBytes["oalinst.exe"]);
 }
 
 }  // namespace
