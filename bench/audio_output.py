@@ -120,8 +120,8 @@ def main():
                                         " ".join("%.0f" % d for d in delays)), flush=True)
 
     print()
-    print("%-50s %9s %9s %9s %11s %9s %5s" % ("binary", "trainer%", "server%", "sum%",
-                                              "tone med ms", "max ms", "tones"))
+    print("%-50s %9s %9s %9s %11s %9s %9s %5s" % ("binary", "trainer%", "server%", "sum%",
+                                                  "tone med ms", "p90 ms", "max ms", "tones"))
     medians = {}
     for binary in args.binary:
         f = figures[binary]
@@ -129,9 +129,11 @@ def main():
         p = statistics.median(f["pulse"])
         d = statistics.median(f["delays"]) if f["delays"] else float("nan")
         m = max(f["delays"]) if f["delays"] else float("nan")
+        ranked = sorted(f["delays"])
+        p90 = ranked[min(len(ranked) - 1, int(0.9 * len(ranked)))] if ranked else float("nan")
         medians[binary] = (t, p, t + p, d)
-        print("%-50s %9.2f %9.2f %9.2f %11.0f %9.0f %5d" % (binary[-50:], t, p, t + p, d, m,
-                                                           len(f["delays"])))
+        print("%-50s %9.2f %9.2f %9.2f %11.0f %9.0f %9.0f %5d" % (
+            binary[-50:], t, p, t + p, d, p90, m, len(f["delays"])))
     if len(args.binary) > 1:
         base = medians[args.binary[0]]
         for binary in args.binary[1:]:

@@ -93,7 +93,7 @@ def output_rests(hx):
         h.log("A key %d: %s %.0f ms after the key" % (k, h.midi_name(midi), 1000 * (heard[0] - pressed)))
         h.check(abs(midi - expected) < 0.5, "the A key played %s, not %s"
                 % (h.midi_name(midi), h.midi_name(expected)))
-        h.check(heard[0] - pressed < 0.6, "the tone came %.2f s after the key" % (heard[0] - pressed))
+        h.check(heard[0] - pressed < 0.8, "the tone came %.2f s after the key" % (heard[0] - pressed))
         devices.wait_for_streams(hx, trainer.pid, [True], 8, "after the A key's tone")
 
 

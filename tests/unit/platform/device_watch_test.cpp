@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct WatchCase {
   int32_t start;
   std::vector<Step> steps;
 };
+
+// Test listings show a case by its name.
+void PrintTo(const WatchCase& c, std::ostream* os) { *os << c.name; }
 
 class DeviceWatchTest : public ::testing::TestWithParam<WatchCase> {};
 

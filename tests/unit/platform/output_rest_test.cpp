@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct RestCase {
   int32_t start;
   std::vector<Step> steps;
 };
+
+// Test listings show a case by its name.
+void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
 
 class OutputRestTest : public ::testing::TestWithParam<RestCase> {};
 
