@@ -234,7 +234,7 @@ TEST_F(PosixServicesTest, PathsFromTheEnvironmentReachTheFileSystemByteForByte) 
   setenv("TRALINDO_TEST_TEMP", temp.c_str(), 1);
   const Text parent = os.EnvironmentValue(u"TRALINDO_TEST_TEMP");
   unsetenv("TRALINDO_TEST_TEMP");
-  const Text folder = os.MakePrivateDirectory(parent);
+  const Text folder = os.PrivateDirectory(parent);
   ASSERT_FALSE(folder.empty());
 
   // The folder was made inside that directory, and a copy, a mode change and
