@@ -927,9 +927,9 @@ def onset_strength(samples, size=2048, hop=441, low=1000.0, high=8000.0, lag=3):
     return flux
 
 
-def dropouts(samples, least=0.002, quiet=2, loud=50.0):
-    """[(position, length)] of the breaks in a sound: runs of at least
-    `least` seconds of digital silence that follow sound. A playing stream
+def dropouts(samples, least=0.002, most=0.5, quiet=2, loud=50.0):
+    """[(position, length)] of the breaks in a sound: runs of `least` to
+    `most` seconds of digital silence between sounds. A playing stream
     that runs dry (its program fell behind) is filled with silence by the
     sound server; where the stream goes on, the sound comes back at once,
     which is no new tone."""
@@ -942,7 +942,8 @@ def dropouts(samples, least=0.002, quiet=2, loud=50.0):
             j = i
             while j < n and -quiet <= samples[j] <= quiet:
                 j += 1
-            if j - i >= shortest and i >= 441 and j < n and rms(samples[i - 441:i]) > loud:
+            if (shortest <= j - i <= most * RATE and i >= 441 and j < n
+                    and rms(samples[i - 441:i]) > loud):
                 found.append((i, j - i))
             i = j
         else:
