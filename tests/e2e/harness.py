@@ -419,7 +419,7 @@ class Feeder:
 
     CHUNK = 441  # 10 ms
     LEAD = 0.1  # seconds written ahead of real time
-    STALL = 0.5  # seconds without a read before the server is asked why
+    STALL = 0.3  # seconds without a read before the server is asked why
     CATCH_UP = 1.0  # seconds of delay that are still delivered late
     PIPE_SIZE = 8192  # bytes: after a stall the FIFO holds at most 93 ms of old sound
 
