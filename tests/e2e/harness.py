@@ -419,7 +419,7 @@ class Feeder:
 
     CHUNK = 441  # 10 ms
     LEAD = 0.1  # seconds written ahead of real time
-    STALL = 0.5  # seconds without a read before the server is asked why
+    STALL = 0.3  # seconds without a read before the server is asked why
     CATCH_UP = 1.0  # seconds of delay that are still delivered late
     PIPE_SIZE = 8192  # bytes: after a stall the FIFO holds at most 93 ms of old sound
 
@@ -713,8 +713,16 @@ class Recorder:
                    self.late_now))
 
     def stats(self):
+        """The recording's figures, with the breaks in what was played (a
+        player that fell behind)."""
         with self.lock:
-            return self._stats()
+            text = self._stats()
+            samples = self.samples[:]
+        breaks = dropouts(samples)
+        return "%s; %d breaks in the sound%s" % (
+            text, len(breaks), " (%s)" % ", ".join(
+                "%.1f ms at %.2f s" % (1000.0 * n / RATE, p / RATE) for p, n in breaks[:8])
+            if breaks else "")
 
     def first_note(self, t_from, t_to, threshold=100.0, length=0.25):
         """The first note that starts between two times: (its time, its
@@ -823,6 +831,19 @@ def estimate_pitch(samples, low=50.0, high=1500.0):
     return rate / (chosen + shift)
 
 
+_TWIDDLES = {}
+
+
+def _twiddles(size):
+    """The twiddle factors of one stage of a transform, made once a size."""
+    found = _TWIDDLES.get(size)
+    if found is None:
+        step = -2j * math.pi / size
+        found = [complex(math.cos(step.imag * k), math.sin(step.imag * k)) for k in range(size // 2)]
+        _TWIDDLES[size] = found
+    return found
+
+
 def _fft(values):
     """In-place iterative radix-2 FFT of a list of complex numbers."""
     n = len(values)
@@ -838,8 +859,7 @@ def _fft(values):
     size = 2
     while size <= n:
         half = size // 2
-        step = -2j * math.pi / size
-        twiddles = [complex(math.cos(step.imag * k), math.sin(step.imag * k)) for k in range(half)]
+        twiddles = _twiddles(size)
         for start in range(0, n, size):
             for k in range(half):
                 a = values[start + k]
@@ -907,6 +927,30 @@ def onset_strength(samples, size=2048, hop=441, low=1000.0, high=8000.0, lag=3):
     return flux
 
 
+def dropouts(samples, least=0.002, most=0.5, quiet=2, loud=50.0):
+    """[(position, length)] of the breaks in a sound: runs of `least` to
+    `most` seconds of digital silence between sounds. A playing stream
+    that runs dry (its program fell behind) is filled with silence by the
+    sound server; where the stream goes on, the sound comes back at once,
+    which is no new tone."""
+    found = []
+    n = len(samples)
+    shortest = int(least * RATE)
+    i = 0
+    while i < n:
+        if -quiet <= samples[i] <= quiet:
+            j = i
+            while j < n and -quiet <= samples[j] <= quiet:
+                j += 1
+            if (shortest <= j - i <= most * RATE and i >= 441 and j < n
+                    and rms(samples[i - 441:i]) > loud):
+                found.append((i, j - i))
+            i = j
+        else:
+            i += 1
+    return found
+
+
 def note_onsets(samples, relative=0.04, refractory=0.1, low=1000.0, high=8000.0, contrast=2.0,
                 hop=441, size=2048):
     """Sample positions where new notes start: the peaks of the onset
@@ -929,6 +973,13 @@ def note_onsets(samples, relative=0.04, refractory=0.1, low=1000.0, high=8000.0,
         if v < contrast * around[len(around) // 2]:
             continue
         peaks.append(i)
+    # The sound's return after a break is left out: the tones go on. Frames
+    # reach the return from half a frame before it until their comparison
+    # frame (`lag` frames back) has passed it.
+    breaks = [p + length for p, length in dropouts(samples)]
+    reach_after = size // 2 + 3 * hop
+    peaks = [i for i in peaks
+             if not any(-size // 2 <= i * hop + size // 2 - end <= reach_after for end in breaks)]
     kept = []
     for i in peaks:
         if kept and (i - kept[-1]) * hop < refractory * RATE:
@@ -942,13 +993,16 @@ def note_onsets(samples, relative=0.04, refractory=0.1, low=1000.0, high=8000.0,
 def note_sequence(samples, **kwargs):
     """[(seconds from the slice's start, MIDI note)] of the notes that start
     in the slice; onsets where no note gains are left out. Each note is
-    named from the sound up to the next onset (at most 170 ms of it)."""
+    named from the sound up to the next onset or break (at most 170 ms)."""
     found = []
     onsets = note_onsets(samples, **kwargs)
-    for k, pos in enumerate(onsets):
+    # A break in the sound (a player that fell behind) ends what names a note.
+    ends = onsets[1:] + [p for p, _ in dropouts(samples)]
+    for pos in onsets:
         length = 0.17
-        if k + 1 < len(onsets):
-            length = min(length, (onsets[k + 1] - pos) / RATE - 0.01)
+        later = [e for e in ends if e > pos]
+        if later:
+            length = min(length, (min(later) - pos) / RATE - 0.01)
         note = note_at_onset(samples, pos, length=length)
         if note is not None:
             found.append((pos / RATE, note))

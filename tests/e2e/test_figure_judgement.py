@@ -100,6 +100,18 @@ class RecordedFigureTest(unittest.TestCase):
         self.assertEqual(faults, [])
         self.assertEqual([m % 12 for _, m in tones], C_MAJOR)
 
+    def test_a_break_in_the_sound_is_no_tone(self):
+        # A player that falls behind leaves digital silence in the ringing
+        # (81 ms once on a busy machine); the sound's return is no tone.
+        samples, onsets = Figure.get()
+        broken = array.array("h", samples)
+        at, length = onsets[4] + int(0.11 * h.RATE), int(0.03 * h.RATE)
+        broken[at:at + length] = array.array("h", [0] * length)
+        self.assertEqual(h.dropouts(broken), [(at, length)])
+        self.assertEqual(h.dropouts(samples), [])
+        _, faults = h.judge_figure(h.note_sequence(broken), C_MAJOR)
+        self.assertEqual(faults, [])
+
     def test_changed_recordings_fail(self):
         cases = [
             ("the fourth tone a semitone high", wrong_tone(3), "pitch classes"),

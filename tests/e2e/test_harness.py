@@ -83,10 +83,12 @@ def microphone(hx):
         time.sleep(0.3)
         samples, seconds = record_microphone(hx, env, 2.0)
         h.log("recorded %.2f s of the microphone in 2 s" % seconds)
-        # Paced in real time: two seconds hold about two seconds of audio
-        # (the feeder runs a tenth of a second ahead), not a burst of many
-        # seconds, and not much less.
-        h.check(1.4 < seconds < 2.5, "the microphone delivered %.2f s in 2 s" % seconds)
+        # Paced in real time: two seconds hold about two seconds of audio,
+        # not a burst of many seconds, and not much less. A new client may
+        # get what waited before the feeder found that nobody listened (up
+        # to its STALL), the FIFO's contents and the feeder's LEAD on top.
+        most = 2.0 + h.Feeder.STALL + h.Feeder.PIPE_SIZE / 2.0 / h.RATE + h.Feeder.LEAD + 0.1
+        h.check(1.4 < seconds < most, "the microphone delivered %.2f s in 2 s" % seconds)
         f = h.estimate_pitch(samples[h.RATE // 2:h.RATE // 2 + 8192])
         h.check(f is not None and abs(h.frequency_to_midi(f) - h.frequency_to_midi(hz)) < 0.3,
                 "sang %.1f Hz, the microphone gave %s" % (hz, f))

@@ -10,7 +10,9 @@ def check_first_tone(hx, exercise, octave_offset=12):
     """The tone that sounds right after the announcement is the exercise's
     first tone, in the slider's octave."""
     t = exercise.lines[-1].time
-    heard = hx.recorder.first_note(t - 0.1, t + 1.5)
+    # The line is stamped when the harness read it, which a busy machine
+    # can delay: the slice begins well before, in the silence before the tone.
+    heard = hx.recorder.first_note(t - 0.5, t + 1.5)
     h.check(heard is not None, "%r: no tone sounded after the announcement" % exercise)
     when, hz = heard
     expected = h.SAMPLE0_MIDI + exercise.played + octave_offset
