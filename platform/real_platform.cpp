@@ -3,9 +3,9 @@
 namespace tralindo {
 
 RealPlatform::RealPlatform(const uint8_t* archive, size_t archiveSize)
-    : window(canvas, os),
-      audio(openal, streams),
-      platform{canvas, window, window, clock, console, random, os, audio, openal, streams} {
+    : window(canvas, os), audio(openal, streams), platform{canvas,  window, window, clock,
+                                                           console, random, os,     audio,
+                                                           openal,  streams} {
   streams.RegisterIncbin(u"RB5.ZIP", archive, archiveSize);
 }
 

@@ -1,7 +1,7 @@
 #include "trainer/manual.h"
 
-#include "trainer/language.h"
 #include "platform/platform.h"
+#include "trainer/language.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
@@ -23,11 +23,11 @@ Text PrivateTempDir(ProgramState& state, Platform& platform) {
 
 // Copies the archive entry into the private folder under the given name.
 // The path of the copy, or the empty text when nothing was copied.
-Text CopyToPrivateDir(ProgramState& state, Platform& platform, const Text& source,
-                      const Text& name, uint32_t mode) {
+Text CopyToPrivateDir(ProgramState& state, Platform& platform, const Text& source, const Text& name,
+                      uint32_t mode) {
   const Text dir = PrivateTempDir(state, platform);
   if (dir.empty()) return Text();
-  const Text destination = dir + u"/" + name;
+  Text destination = dir + u"/" + name;
   if (platform.streams.CopyFileByUrl(source, destination, mode) != 1) return Text();
   return destination;
 }
@@ -48,10 +48,9 @@ Text TempDir(Platform& platform) {
 // and hands it to the desktop's viewer, without waiting for it. Only a copy
 // made by this call is opened.
 int32_t OpenManual(ProgramState& state, Platform& platform) {
-  const Text path =
-      CopyToPrivateDir(state, platform,
-                       state.resources.DataPath + state.localization.CurrentManual + u".PDF",
-                       u"Anleitung.PDF", kManualMode);
+  const Text path = CopyToPrivateDir(
+      state, platform, state.resources.DataPath + state.localization.CurrentManual + u".PDF",
+      u"Anleitung.PDF", kManualMode);
   if (!path.empty()) platform.os.OpenUrlInShell(path);
   return 0;
 }

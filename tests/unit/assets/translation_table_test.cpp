@@ -11,9 +11,13 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/text.h"
 #include "support/source_files.h"
 
 namespace {
+
+using tralindo::ToUtf8;
 
 std::vector<uint8_t> ReadTable() {
   return tralindo::testing::ReadSourceFile("assets/Translation.Ini");
@@ -42,36 +46,9 @@ std::vector<std::u16string> SplitLines(const std::u16string& text) {
   }
 }
 
-std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
 bool IsHeader(const std::u16string& line) {
   return line.size() >= 2 && line.front() == u'[' && line.back() == u']' &&
-         line.find(u'[', 1) == std::u16string::npos &&
-         line.find(u']') == line.size() - 1;
+         line.find(u'[', 1) == std::u16string::npos && line.find(u']') == line.size() - 1;
 }
 
 bool IsBlank(const std::u16string& line) {
@@ -87,7 +64,8 @@ std::optional<std::u16string> Lookup(const std::vector<std::u16string>& lines,
     if (inside && line.find(u'[') != std::u16string::npos) return std::nullopt;
     if (inside) {
       const size_t eq = line.find(u'=');
-      const std::u16string keyPart = eq == std::u16string::npos ? std::u16string() : line.substr(0, eq);
+      const std::u16string keyPart =
+          eq == std::u16string::npos ? std::u16string() : line.substr(0, eq);
       if (keyPart == key) return line.substr(eq + 1);
     }
     if (line == u"[" + section + u"]") inside = true;
@@ -140,7 +118,8 @@ class TranslationTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bytes_ = ReadTable();
-    ASSERT_GE(bytes_.size(), 2u) << "assets/Translation.Ini missing or empty under " << tralindo::testing::SourceDir();
+    ASSERT_GE(bytes_.size(), 2u) << "assets/Translation.Ini missing or empty under "
+                                 << tralindo::testing::SourceDir();
     lines_ = SplitLines(CodeUnitsAfterMark(bytes_));
   }
   std::vector<uint8_t> bytes_;
@@ -181,14 +160,15 @@ TEST_F(TranslationTableTest, SectionsComeInOrderAndEveryOtherLineIsEntryCommentO
   std::vector<std::u16string> headers;
   for (size_t i = 0; i < lines_.size(); ++i) {
     const std::u16string& line = lines_[i];
-    const std::string where = "line " + std::to_string(i) + ": " + Utf8(line);
+    const std::string where = "line " + std::to_string(i) + ": " + ToUtf8(line);
     if (IsHeader(line)) {
       headers.push_back(line.substr(1, line.size() - 2));
       continue;
     }
     EXPECT_EQ(line.find(u'['), std::u16string::npos) << where << " holds '[' but is no header";
     if (headers.empty()) {
-      EXPECT_TRUE(IsBlank(line) || line.front() == u';') << where << " lies before the first section";
+      EXPECT_TRUE(IsBlank(line) || line.front() == u';')
+          << where << " lies before the first section";
     }
     if (IsBlank(line)) continue;
     if (line.front() == u';') {
@@ -210,9 +190,10 @@ TEST_F(TranslationTableTest, EveryProgramTextIsFoundInEveryLanguageByTheReadersR
   for (const Entry& entry : ProgramEntries()) {
     for (int s = 0; s < 4; ++s) {
       const std::optional<std::u16string> value = Lookup(lines_, kSections[s], entry.key);
-      ASSERT_TRUE(value.has_value()) << "key " << Utf8(entry.key) << " missing in " << Utf8(kSections[s]);
-      EXPECT_EQ(Utf8(*value), Utf8(entry.texts[s]))
-          << "key " << Utf8(entry.key) << " in " << Utf8(kSections[s]);
+      ASSERT_TRUE(value.has_value())
+          << "key " << ToUtf8(entry.key) << " missing in " << ToUtf8(kSections[s]);
+      EXPECT_EQ(ToUtf8(*value), ToUtf8(entry.texts[s]))
+          << "key " << ToUtf8(entry.key) << " in " << ToUtf8(kSections[s]);
     }
   }
 }
@@ -234,8 +215,9 @@ TEST_F(TranslationTableTest, GermanSearchByValueFindsEachProgramTextAtItsOwnKey)
   int highest = 0;
   for (const Entry& entry : ProgramEntries()) {
     const auto found = firstKeyOfValue.find(entry.texts[0]);
-    ASSERT_TRUE(found != firstKeyOfValue.end()) << "no German entry holds " << Utf8(entry.texts[0]);
-    EXPECT_EQ(std::to_string(found->second), Utf8(entry.key)) << Utf8(entry.texts[0]);
+    ASSERT_TRUE(found != firstKeyOfValue.end())
+        << "no German entry holds " << ToUtf8(entry.texts[0]);
+    EXPECT_EQ(std::to_string(found->second), ToUtf8(entry.key)) << ToUtf8(entry.texts[0]);
     highest = std::max(highest, found->second);
   }
   // The title word, translated on every redraw, has the highest key the
@@ -256,8 +238,8 @@ TEST_F(TranslationTableTest, GermanTextsAreUniqueInTheirSection) {
     const std::u16string key = line.substr(0, eq);
     const std::u16string value = line.substr(eq + 1);
     const auto [it, inserted] = keyOfValue.emplace(value, key);
-    EXPECT_TRUE(inserted) << "German text " << Utf8(value) << " at keys " << Utf8(it->second)
-                          << " and " << Utf8(key);
+    EXPECT_TRUE(inserted) << "German text " << ToUtf8(value) << " at keys " << ToUtf8(it->second)
+                          << " and " << ToUtf8(key);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pitch/detection_state.h"
+#include "support/param_names.h"
 
 namespace tralindo {
 namespace {
@@ -274,7 +275,8 @@ TEST_P(FftSizeTest, MatchesTheDirectTransform) {
   EXPECT_LT(worst, 6e-4 * typical) << "worst " << worst << " typical " << typical;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FftSizeTest, ::testing::Values(2, 4, 8, 16, 64, 1024, 32768));
+INSTANTIATE_TEST_SUITE_P(Sizes, FftSizeTest, ::testing::Values(2, 4, 8, 16, 64, 1024, 32768),
+                         ::tralindo::testing::ParamName());
 
 TEST(Fft, UnitImpulsesGiveEveryBinExactly) {
   // An impulse at entry 0 transforms without any rounding: every bin holds
