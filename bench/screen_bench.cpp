@@ -4,7 +4,8 @@
 // buttons), with the real fonts and pictures of the embedded archive and a
 // listening exercise in full swing. Prints the median over many redraws and
 // the medians of the parts. No window or sound device is needed.
-//   cmake --build build/release --target screen_bench && build/release/bench/screen_bench [frame.png]
+//   cmake --build build/release --target screen_bench && build/release/bench/screen_bench
+//   [frame.png]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
     fake.canvas.DrawTextAt(u"Vorspielen", 500, 200);
   });
 
-  std::printf("full redraw (header + exercise screen): median %.1f us over %d redraws\n", full, runs);
+  std::printf("full redraw (header + exercise screen): median %.1f us over %d redraws\n", full,
+              runs);
   std::printf("  header (clear, background, title, flag): %.1f us\n", header);
   std::printf("    of it ClearBackBuffer alone:           %.1f us\n", clear);
   std::printf("    of it the background picture (615 x 629): %.1f us\n", background);

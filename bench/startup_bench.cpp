@@ -4,10 +4,11 @@
 // translation table), and the first full redraw. Run by hand with a desktop
 // and sound devices (Xvfb and a PulseAudio server will do):
 //   cmake --build build/release --target startup_bench && build/release/bench/startup_bench
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 #include <memory>
 
 #include "pitch/capture.h"
@@ -39,7 +40,9 @@ double ProcessAgeMs() {
   if (stat != nullptr && uptime != nullptr) {
     unsigned long long start = 0;
     double up = 0.0;
-    if (std::fscanf(stat, "%*d %*s %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+    if (std::fscanf(stat,
+                    "%*d %*s %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d "
+                    "%*d %*d %llu",
                     &start) == 1 &&
         std::fscanf(uptime, "%lf", &up) == 1) {
       age = (up - static_cast<double>(start) / static_cast<double>(sysconf(_SC_CLK_TCK))) * 1000.0;
@@ -109,7 +112,8 @@ int main() {
   std::fprintf(stderr, "\nstart-up figures (ms)\n");
   std::fprintf(stderr, "  process start to main        %8.1f\n", ageAtMain);
   std::fprintf(stderr, "  platform objects, library    %8.1f\n", Ms(t0, tLibrary));
-  std::fprintf(stderr, "  audio devices%-16s%8.1f\n", captured ? "" : " (no capture)", Ms(tLibrary, tDevices));
+  std::fprintf(stderr, "  audio devices%-16s%8.1f\n", captured ? "" : " (no capture)",
+               Ms(tLibrary, tDevices));
   std::fprintf(stderr, "  window                       %8.1f\n", Ms(tDevices, tWindow));
   std::fprintf(stderr, "  fonts                        %8.1f\n", Ms(tWindow, tFonts));
   std::fprintf(stderr, "  piano samples (decode 37)    %8.1f\n", Ms(tFonts, tSamples));

@@ -43,7 +43,7 @@ void LoadCache(LocalizationState& loc, const LocalizationServices& services, con
     }
     start = lf + 1;
     ++i;
-    if (services.input.KeyHitCount(27) > 0) {
+    if (services.input.KeyHitCount(key::kEscape) > 0) {
       loc.IniLineCount = i;
       return;
     }

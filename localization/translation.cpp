@@ -35,7 +35,6 @@ Text Translate(LocalizationState& loc, const LocalizationServices& services, con
 
 Text LookupTranslation(LocalizationState& loc, const LocalizationServices& services,
                        const Text& tableFile, const Text& text) {
-
   int32_t key = 0;
   for (int32_t k = 1; k <= loc.HighestKey; ++k) {
     const Text& cached = loc.SourceTextByKey[static_cast<size_t>(k)];
@@ -81,7 +80,7 @@ int32_t NextLanguage(LocalizationState& loc, Console& console) {
     loc.LanguageIndex = 0;
   }
   loc.CurrentLanguage = loc.LanguageTable[static_cast<size_t>(loc.LanguageIndex)];
-  loc.CurrentManual = loc.LanguageTable[static_cast<size_t>(loc.LanguageIndex + 1)];
+  loc.CurrentManual = loc.LanguageTable[static_cast<size_t>(loc.LanguageIndex) + 1];
   ApplyLanguage(loc);
   return 0;
 }

@@ -54,7 +54,8 @@ int32_t CaptureAudio(DetectionState& detection, OpenAlApi& al) {
   const uint8_t* frames = detection.CaptureSample->samples.data();
   float* out = window + (n - added);
   for (int32_t i = 0; i < added; ++i) {
-    const int32_t u = frames[2 * i] | (frames[2 * i + 1] << 8);
+    const auto at = static_cast<size_t>(i) * 2;
+    const int32_t u = frames[at] | (frames[at + 1] << 8);
     // The signed sample plus 32,768.
     const int32_t v = u < 32768 ? u + 32768 : u - 32768;
     out[i] = static_cast<float>(v);

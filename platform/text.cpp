@@ -178,9 +178,8 @@ int FindInString(const Text& text, const Text& part, int start) {
 Text UpperCaseString(const Text& text) {
   Text out = text;
   for (auto& ch : out) {
-    if (ch >= u'a' && ch <= u'z') {
-      ch = static_cast<char16_t>(ch - 32);
-    } else if ((ch >= 0xE0 && ch <= 0xFE && ch != 0xF7)) {
+    // a..z, and the Latin-1 letters but the division sign: 32 below.
+    if ((ch >= u'a' && ch <= u'z') || (ch >= 0xE0 && ch <= 0xFE && ch != 0xF7)) {
       ch = static_cast<char16_t>(ch - 32);
     } else if (ch >= 0x100 && ch <= 0x17F && ch != 0x131 && ch != 0x138 && ch != 0x149 &&
                ch != 0x17F) {

@@ -137,7 +137,7 @@ int32_t NextExercise(ProgramState& state, Platform& platform) {
   console.PrintLine(Text());
 
   state.lesson.ExercisesSinceReset += 1;
-  for (const size_t slot : {size_t{4}, size_t{2}}) {
+  for (const auto slot : {size_t{button_slot::kReplay}, size_t{button_slot::kFirstTone}}) {
     if (slot < state.Buttons.size() && state.Buttons[slot]) state.Buttons[slot]->Aktiv = 1;
   }
   LabelIntervalButtons(state, platform, ex.Interval);

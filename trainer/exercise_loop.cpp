@@ -1,10 +1,10 @@
 #include "trainer/exercise_loop.h"
 
-#include "trainer/language.h"
 #include "pitch/capture.h"
 #include "platform/platform.h"
 #include "trainer/exercise_screen.h"
 #include "trainer/input_handling.h"
+#include "trainer/language.h"
 #include "trainer/lesson.h"
 #include "trainer/program_state.h"
 #include "trainer/tone_queue.h"
@@ -71,7 +71,7 @@ int32_t RunExercise(ProgramState& state, Platform& platform) {
   Clock& clock = platform.clock;
   PhaseState& phase = state.phase;
   const int32_t deadline = ClockAdd(clock.MillisecondClock(), kListeningMs);
-  phase.ResultState = 0;
+  phase.ResultState = result_state::kNone;
   int32_t nextRedraw = ClockAdd(clock.MillisecondClock(), kRedrawMs);
 
   OfferIntervalButtons(state);
@@ -89,26 +89,26 @@ int32_t RunExercise(ProgramState& state, Platform& platform) {
     HandleInput(state, platform);
     platform.display.PresentFrame(-1);
     if (TargetTally(state) > 8) break;
-    if (state.voice.SliderState == 2) break;
+    if (state.voice.SliderState == slider_state::kChanged) break;
     if (ClockIsPast(clock.MillisecondClock(), deadline)) break;
   }
 
   // A replay still queued is cut off; an interrupted exercise restarts the lesson.
   ClearToneQueue(state);
-  if (state.voice.SliderState == 2) ResetLesson(state, platform);
-  state.voice.SliderState = 0;
+  if (state.voice.SliderState == slider_state::kChanged) ResetLesson(state, platform);
+  state.voice.SliderState = slider_state::kIdle;
   platform.al.alcCaptureStop(state.detection.CaptureDevice);
-  for (const int32_t slot : {4, 2}) {
+  for (const int32_t slot : {button_slot::kReplay, button_slot::kFirstTone}) {
     if (KnopfType* button = ButtonAt(state, slot)) button->Aktiv = 0;
   }
 
   int32_t feedbackEnd = 0;
   if (TargetTally(state) > 7) {
-    phase.ResultState = 2;
+    phase.ResultState = result_state::kSung;
     RecordResult(state, platform, 1);
     feedbackEnd = ClockAdd(clock.MillisecondClock(), kSuccessFeedbackMs);
   } else {
-    phase.ResultState = 1;
+    phase.ResultState = result_state::kMissed;
     RecordResult(state, platform, -1);
     PlayScaleFigure(state, platform);
     feedbackEnd = ClockAdd(clock.MillisecondClock(), kFailureFeedbackMs);
@@ -120,7 +120,7 @@ int32_t RunExercise(ProgramState& state, Platform& platform) {
   } while (!ClockIsPast(clock.MillisecondClock(), feedbackEnd));
 
   const int32_t pauseEnd = ClockAdd(clock.MillisecondClock(), kPauseMs);
-  phase.ResultState = 0;
+  phase.ResultState = result_state::kNone;
   auto& history = state.detection.FrequencyHistory;
   if (history.size() > 100) history[100] = 0.0f;
   phase.ShowScalePhase = 1;

@@ -26,8 +26,10 @@ int32_t DrawTextCentered(Platform& platform, const Text& text, int32_t x, int32_
   canvas.GetDrawScale(scaleX, scaleY);
   const int32_t halfWidth = canvas.MeasureTextWidth(text) / 2;
   const int32_t halfHeight = canvas.FontHeightPx() / 2;
-  const auto left = static_cast<int32_t>(static_cast<float>(x) - static_cast<float>(halfWidth) * scaleX);
-  const auto top = static_cast<int32_t>(static_cast<float>(y) - static_cast<float>(halfHeight) * scaleY);
+  const auto left =
+      static_cast<int32_t>(static_cast<float>(x) - static_cast<float>(halfWidth) * scaleX);
+  const auto top =
+      static_cast<int32_t>(static_cast<float>(y) - static_cast<float>(halfHeight) * scaleY);
   canvas.DrawTextAt(text, static_cast<float>(left), static_cast<float>(top));
   return 0;
 }
@@ -64,9 +66,12 @@ float CountDeviation(float folded, float target) {
 
 float ComputeQuality(int32_t lessonTotal, int32_t lessonRemaining, int32_t exercisesSinceReset) {
   const int32_t done = lessonTotal - lessonRemaining;
-  float q = static_cast<float>((done * 100) / lessonTotal);
+  // Whole per cents: the divisions are integer divisions on purpose.
+  float q = static_cast<float>((done * 100) / lessonTotal);  // NOLINT(bugprone-integer-division)
   if (q < 0.0f) q = 0.0f;
-  if (q < 60.0f) q += static_cast<float>((1 - done / lessonTotal) * exercisesSinceReset);
+  if (q < 60.0f)
+    q += static_cast<float>((1 - done / lessonTotal) *  // NOLINT(bugprone-integer-division)
+                            exercisesSinceReset);
   return q;
 }
 

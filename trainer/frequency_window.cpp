@@ -46,10 +46,10 @@ int32_t DrawDeviationMeter(ProgramState& state, Platform& platform, float deviat
 
   // Background by the exercise's result.
   switch (state.phase.ResultState) {
-    case 1:
+    case result_state::kMissed:
       canvas.SetDrawColour(255, 155, 155);
       break;
-    case 2:
+    case result_state::kSung:
       canvas.SetDrawColour(155, 255, 155);
       break;
     default:
@@ -103,8 +103,9 @@ int32_t DrawDeviationMeter(ProgramState& state, Platform& platform, float deviat
         const int32_t fromOffset = OffsetOf(trail[i - 1]);
         const int32_t toOffset = OffsetOf(trail[i]);
         for (int32_t b = 378; b <= 380; ++b) {
-          canvas.DrawLineSegment(static_cast<float>(35 + 10 * i), static_cast<float>(b - fromOffset),
-                                 static_cast<float>(43 + 10 * i), static_cast<float>(b - toOffset), 1);
+          canvas.DrawLineSegment(
+              static_cast<float>(35 + 10 * i), static_cast<float>(b - fromOffset),
+              static_cast<float>(43 + 10 * i), static_cast<float>(b - toOffset), 1);
         }
       }
     }

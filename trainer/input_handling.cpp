@@ -1,8 +1,8 @@
 #include "trainer/input_handling.h"
 
-#include "trainer/language.h"
 #include "platform/platform.h"
 #include "trainer/audio_driver_screen.h"
+#include "trainer/language.h"
 #include "trainer/lesson.h"
 #include "trainer/manual.h"
 #include "trainer/piano_bank.h"
@@ -25,26 +25,34 @@ void WaitForRelease(Platform& platform) {
 // The largest interval in semitones that each interval button allows.
 int32_t MaxIntervalOfButton(int32_t nr) {
   switch (nr) {
-    case 10: return 0;
-    case 11: return 2;
-    case 12: return 4;
-    case 13: return 5;
-    case 14: return 7;
-    case 15: return 9;
-    case 16: return 12;
-    default: return -1;
+    case 10:
+      return 0;
+    case 11:
+      return 2;
+    case 12:
+      return 4;
+    case 13:
+      return 5;
+    case 14:
+      return 7;
+    case 15:
+      return 9;
+    case 16:
+      return 12;
+    default:
+      return -1;
   }
 }
 
 void ActOnButton(ProgramState& state, Platform& platform, int32_t nr) {
   switch (nr) {
-    case 1:
+    case button_slot::kHelp:
       OpenManual(state, platform);
       return;
-    case 2:
+    case button_slot::kFirstTone:
       PlayPianoTone(state, platform, state.exercise.FirstTone, 1.0f);
       return;
-    case 4:
+    case button_slot::kReplay:
       ReplayExercise(state, platform);
       return;
     default:
@@ -55,7 +63,7 @@ void ActOnButton(ProgramState& state, Platform& platform, int32_t nr) {
   // A new largest interval ends the running exercise and starts the lesson
   // again with three scale steps.
   state.lesson.MaxInterval = maxInterval;
-  state.voice.SliderState = 2;
+  state.voice.SliderState = slider_state::kChanged;
   state.lesson.ToneCount = 2;
   if (nr >= 11 && nr < static_cast<int32_t>(state.Buttons.size()) && state.Buttons[nr]) {
     state.Buttons[nr]->Blink = 0;
@@ -69,14 +77,14 @@ void DragSlider(ProgramState& state, Platform& platform) {
   if (x < 0) x = 0;
   if (x > 384) x = 384;
   state.voice.RangeSliderX = x;
-  state.voice.SliderState = 1;
+  state.voice.SliderState = slider_state::kDragged;
 }
 
 // The slider was let go: it snaps to the nearest semitone step (halfway goes
 // up), which gives the key note and the octave, and the lesson starts again.
 void ReleaseSlider(ProgramState& state, Platform& platform) {
   auto& voice = state.voice;
-  voice.SliderState = 2;
+  voice.SliderState = slider_state::kChanged;
   const int32_t n = (voice.RangeSliderX + 8) / 16;
   voice.RangeSliderX = 16 * n;
   voice.OctaveOffset = 12 * (n / 12);
@@ -130,7 +138,7 @@ void HandleKeys(ProgramState& state, Platform& platform) {
 int32_t HandleInput(ProgramState& state, Platform& platform) {
   if (platform.input.ButtonIsDown(1)) {
     HandleMouse(state, platform);
-  } else if (state.voice.SliderState == 1) {
+  } else if (state.voice.SliderState == slider_state::kDragged) {
     ReleaseSlider(state, platform);
   }
   HandleKeys(state, platform);

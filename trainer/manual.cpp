@@ -1,7 +1,7 @@
 #include "trainer/manual.h"
 
-#include "trainer/language.h"
 #include "platform/platform.h"
+#include "trainer/language.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
@@ -23,7 +23,7 @@ Text PrivateTempDir(Platform& platform) { return platform.os.PrivateDirectory(Te
 Text CopyToPrivateDir(Platform& platform, const Text& source, const Text& name, uint32_t mode) {
   const Text dir = PrivateTempDir(platform);
   if (dir.empty()) return Text();
-  const Text destination = dir + u"/" + name;
+  Text destination = dir + u"/" + name;
   if (platform.streams.CopyFileByUrl(source, destination, mode) != 1) return Text();
   return destination;
 }

@@ -1,8 +1,8 @@
 #include "trainer/note_window.h"
 
-#include "trainer/language.h"
 #include "platform/platform.h"
 #include "trainer/exercise_screen.h"
+#include "trainer/language.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
@@ -73,11 +73,9 @@ int32_t DrawNoteWindow(ProgramState& state, Platform& platform) {
     const auto y = static_cast<float>(720 - 7 * i);
     canvas.SetDrawColour(1, 1, 1);
     canvas.FillOval(x, y, 23.0f, 15.0f);
-    if (plainScale) {
-      canvas.SetDrawColour(255, 255, 255);
-    } else if (i == firstDegree) {
+    if (!plainScale && i == firstDegree) {
       canvas.SetDrawColour(155, 222, 255);
-    } else if (i == targetDegree) {
+    } else if (!plainScale && i == targetDegree) {
       canvas.SetDrawColour(155, 255, 122);
     } else {
       canvas.SetDrawColour(255, 255, 255);
@@ -149,7 +147,8 @@ int32_t DrawVoiceRange(ProgramState& state, Platform& platform, int32_t sliderX)
 
   canvas.SetDrawColour(255, 255, 255);
   canvas.DrawImageAt(state.resources.ScaleImage.get(), 20.0f, 600.0f, 0);
-  canvas.DrawImageAt(state.resources.SliderImage.get(), static_cast<float>(sliderX + 22), 585.0f, 0);
+  canvas.DrawImageAt(state.resources.SliderImage.get(), static_cast<float>(sliderX + 22), 585.0f,
+                     0);
   return 0;
 }
 

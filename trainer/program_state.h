@@ -15,53 +15,16 @@
 #include "platform/audio_layer.h"
 #include "platform/openal_api.h"
 #include "platform/text.h"
+#include "trainer/knopf_type.h"
+#include "trainer/spiel_ton_typ.h"
 
 namespace tralindo {
 
 class Font;
 class Image;
-struct Platform;
-struct ProgramState;
-
-// One timed tone of the tone queue.
-class SpielTonTyp {
- public:
-  int32_t Nr = 0;
-  int32_t Zeit = 0;     // 0: free; head: due time; others: delay after the slot before
-  float Volume = 0.0f;
-  int32_t Ton = 0;      // note index without the octave offset
-  static std::shared_ptr<SpielTonTyp> Create(int32_t Nr, int32_t Zeit, float Volume, int32_t Ton);
-};
-
-// A screen button.
-class KnopfType {
- public:
-  int32_t Nr = 0;
-  int32_t X = 0;
-  int32_t Y = 0;
-  int32_t B = 0;
-  int32_t H = 0;
-  tralindo::Text Text;
-  int32_t Color = 0;
-  int32_t Aktiv = 0;
-  int32_t da = 0;
-  int32_t Blink = 0;
-  int32_t BlinkTimer = 0;
-
-  // Draws this button.
-  int32_t Male(ProgramState& state, Platform& platform);
-  // Draws every button of state.Buttons in slot order.
-  static int32_t Malen(ProgramState& state, Platform& platform);
-  static std::shared_ptr<KnopfType> Create(int32_t Nr, int32_t X, int32_t Y,
-                                           const tralindo::Text& Text, int32_t Color,
-                                           int32_t Aktiv);
-  // When the left button is held: waits for its release and returns the Nr of
-  // the first active button under the pointer, else 0.
-  static int32_t KlickAuf(ProgramState& state, Platform& platform);
-};
 
 struct LessonState {
-  int32_t ToneCount = 0;     // 2 from start-up (piano bank)
+  int32_t ToneCount = 0;  // 2 from start-up (piano bank)
   int32_t MaxInterval = 0;
   std::array<std::array<int32_t, 10>, 10> LessonMatrix{};  // [row][column]
   int32_t LessonTotal = 0;
@@ -79,6 +42,24 @@ struct ExerciseState {
   int32_t TargetPitchClass = 0;
   int32_t PreviousTarget = 0;
 };
+
+// The values of PhaseState::ResultState: how the exercise ended, shown as the
+// background of the deviation meter.
+namespace result_state {
+constexpr int32_t kNone = 0;    // listening or pausing: white
+constexpr int32_t kMissed = 1;  // the target was not sung in time: red
+constexpr int32_t kSung = 2;    // the target was sung: green
+}  // namespace result_state
+
+// The values of VoiceRangeState::SliderState.
+namespace slider_state {
+constexpr int32_t kIdle = 0;
+// The range slider is held: its knob follows the pointer.
+constexpr int32_t kDragged = 1;
+// The voice range or the largest interval changed: the running exercise ends
+// and the lesson starts again.
+constexpr int32_t kChanged = 2;
+}  // namespace slider_state
 
 struct PhaseState {
   int32_t ResultState = 0;

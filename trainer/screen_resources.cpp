@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "trainer/language.h"
 #include "platform/image.h"
 #include "platform/platform.h"
+#include "trainer/language.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
@@ -21,9 +21,9 @@ struct ButtonLayout {
 };
 
 constexpr ButtonLayout kButtonLayouts[] = {
-    {1, 500, 500, u"Hilfe"},   {2, 500, 100, u"Anspielen"},   {4, 500, 200, u"Vorspielen"},
-    {10, 350, 500, u"Prime"},  {11, 350, 425, u"Sekunde"},    {12, 350, 350, u"kleine|Terz"},
-    {13, 350, 275, u"Quarte"}, {14, 350, 200, u"Quinte"},     {15, 350, 125, u"Sexte"},
+    {1, 500, 500, u"Hilfe"},   {2, 500, 100, u"Anspielen"}, {4, 500, 200, u"Vorspielen"},
+    {10, 350, 500, u"Prime"},  {11, 350, 425, u"Sekunde"},  {12, 350, 350, u"kleine|Terz"},
+    {13, 350, 275, u"Quarte"}, {14, 350, 200, u"Quinte"},   {15, 350, 125, u"Sexte"},
     {16, 350, 50, u"Oktave"},
 };
 
@@ -47,8 +47,8 @@ int32_t LoadScreenResources(ProgramState& state, Platform& platform) {
 
   if (state.Buttons.size() < kButtonSlots) state.Buttons.resize(kButtonSlots);
   for (const ButtonLayout& button : kButtonLayouts) {
-    state.Buttons[button.nr] =
-        KnopfType::Create(button.nr, button.x, button.y, Translate(state, platform, button.label), 0, 1);
+    state.Buttons[button.nr] = KnopfType::Create(button.nr, button.x, button.y,
+                                                 Translate(state, platform, button.label), 0, 1);
   }
   return 0;
 }

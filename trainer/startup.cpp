@@ -1,8 +1,9 @@
 #include "trainer/startup.h"
 
-#include "platform/platform.h"
-#include "pitch/capture.h"
 #include "localization/translation.h"
+#include "pitch/capture.h"
+#include "platform/font.h"
+#include "platform/platform.h"
 #include "trainer/exercise_choice.h"
 #include "trainer/language.h"
 #include "trainer/manual.h"
@@ -12,7 +13,6 @@
 #include "trainer/screen_resources.h"
 #include "trainer/tone_queue.h"
 #include "trainer/window_title.h"
-#include "platform/font.h"
 
 namespace tralindo {
 

@@ -22,7 +22,7 @@ Text SetWindowTitle(Platform& platform, int32_t width) {
   const Text spaceRun(kSpaceRunLength, u' ');
   const int32_t n =
       width - static_cast<int32_t>(banner.size()) - static_cast<int32_t>(notice.size());
-  const Text title = banner + LeftString(spaceRun, n) + notice;
+  Text title = banner + LeftString(spaceRun, n) + notice;
   platform.os.SetApplicationTitle(title);
   return title;
 }

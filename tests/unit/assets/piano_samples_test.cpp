@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/vorbis_decoder.h"
+#include "support/param_names.h"
 #include "support/source_files.h"
 
 namespace tralindo {
@@ -138,7 +139,8 @@ TEST_P(PianoSampleTest, SoundsItsSemitoneAboveTheLowC) {
   EXPECT_EQ(nearest / 12, i / 12) << "octave; measured " << hz << " Hz";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSamples, PianoSampleTest, ::testing::Range(0, kSamples));
+INSTANTIATE_TEST_SUITE_P(AllSamples, PianoSampleTest, ::testing::Range(0, kSamples),
+                         ::tralindo::testing::ParamName());
 
 TEST(PianoBankTest, LoudnessIsEvenOverTheRange) {
   std::vector<double> levels;

@@ -17,6 +17,8 @@
 
 namespace {
 
+using tralindo::ToUtf8;
+
 std::vector<uint8_t> ReadTable() {
   return tralindo::testing::ReadSourceFile("assets/Translation.Ini");
 }
@@ -45,12 +47,10 @@ std::vector<std::u16string> SplitLines(const std::u16string& text) {
 }
 
 // Texts in failure messages are printed in the program's own UTF-8.
-using tralindo::ToUtf8;
 
 bool IsHeader(const std::u16string& line) {
   return line.size() >= 2 && line.front() == u'[' && line.back() == u']' &&
-         line.find(u'[', 1) == std::u16string::npos &&
-         line.find(u']') == line.size() - 1;
+         line.find(u'[', 1) == std::u16string::npos && line.find(u']') == line.size() - 1;
 }
 
 bool IsBlank(const std::u16string& line) {
@@ -66,7 +66,8 @@ std::optional<std::u16string> Lookup(const std::vector<std::u16string>& lines,
     if (inside && line.find(u'[') != std::u16string::npos) return std::nullopt;
     if (inside) {
       const size_t eq = line.find(u'=');
-      const std::u16string keyPart = eq == std::u16string::npos ? std::u16string() : line.substr(0, eq);
+      const std::u16string keyPart =
+          eq == std::u16string::npos ? std::u16string() : line.substr(0, eq);
       if (keyPart == key) return line.substr(eq + 1);
     }
     if (line == u"[" + section + u"]") inside = true;
@@ -119,7 +120,8 @@ class TranslationTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bytes_ = ReadTable();
-    ASSERT_GE(bytes_.size(), 2u) << "assets/Translation.Ini missing or empty under " << tralindo::testing::SourceDir();
+    ASSERT_GE(bytes_.size(), 2u) << "assets/Translation.Ini missing or empty under "
+                                 << tralindo::testing::SourceDir();
     lines_ = SplitLines(CodeUnitsAfterMark(bytes_));
   }
   std::vector<uint8_t> bytes_;
@@ -167,7 +169,8 @@ TEST_F(TranslationTableTest, SectionsComeInOrderAndEveryOtherLineIsEntryCommentO
     }
     EXPECT_EQ(line.find(u'['), std::u16string::npos) << where << " holds '[' but is no header";
     if (headers.empty()) {
-      EXPECT_TRUE(IsBlank(line) || line.front() == u';') << where << " lies before the first section";
+      EXPECT_TRUE(IsBlank(line) || line.front() == u';')
+          << where << " lies before the first section";
     }
     if (IsBlank(line)) continue;
     if (line.front() == u';') {
@@ -189,7 +192,8 @@ TEST_F(TranslationTableTest, EveryProgramTextIsFoundInEveryLanguageByTheReadersR
   for (const Entry& entry : ProgramEntries()) {
     for (int s = 0; s < 4; ++s) {
       const std::optional<std::u16string> value = Lookup(lines_, kSections[s], entry.key);
-      ASSERT_TRUE(value.has_value()) << "key " << ToUtf8(entry.key) << " missing in " << ToUtf8(kSections[s]);
+      ASSERT_TRUE(value.has_value())
+          << "key " << ToUtf8(entry.key) << " missing in " << ToUtf8(kSections[s]);
       EXPECT_EQ(ToUtf8(*value), ToUtf8(entry.texts[s]))
           << "key " << ToUtf8(entry.key) << " in " << ToUtf8(kSections[s]);
     }
@@ -209,7 +213,8 @@ TEST_F(TranslationTableTest, GermanSearchByValueFindsEachProgramTextAtItsOwnKey)
   int highest = 0;
   for (const Entry& entry : ProgramEntries()) {
     const auto found = firstKeyOfValue.find(entry.texts[0]);
-    ASSERT_TRUE(found != firstKeyOfValue.end()) << "no German entry holds " << ToUtf8(entry.texts[0]);
+    ASSERT_TRUE(found != firstKeyOfValue.end())
+        << "no German entry holds " << ToUtf8(entry.texts[0]);
     EXPECT_EQ(std::to_string(found->second), ToUtf8(entry.key)) << ToUtf8(entry.texts[0]);
     highest = std::max(highest, found->second);
   }

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime_error.h"
-#include "support/fakes.h"
 #include "localization/localization_services.h"
 #include "localization/localization_state.h"
 #include "localization/translation.h"
+#include "platform/runtime_error.h"
+#include "support/fakes.h"
+#include "support/param_names.h"
 
 namespace tralindo {
 namespace {
@@ -175,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Positions, EndRuleTest,
                                            EndRuleCase{9990, 9995, 6}, EndRuleCase{9998, 12000, 1},
                                            EndRuleCase{9999, 12000, 0},
                                            EndRuleCase{10000, 12000, 2001},
-                                           EndRuleCase{12301, 12308, 8}));
+                                           EndRuleCase{12301, 12308, 8}),
+                         ::tralindo::testing::ParamName());
 
 TEST(ReadIniValue, EscapeStopsTheLoadingAndIsUsedUp) {
   ReaderFixture f(Bytes("[S]\r\n1=a\r\n2=b\r\n3=c"));
@@ -208,7 +210,8 @@ TEST(ReadIniValue, AnUnreadableTableRaisesTheStreamError) {
   LocalizationState loc;
   AllocateTranslationTables(loc);
   try {
-    ReadIniValue(loc, LocalizationServices{fake.streams, fake.console, fake.input}, u"incbin::missing", u"Deutsch", u"10");
+    ReadIniValue(loc, LocalizationServices{fake.streams, fake.console, fake.input},
+                 u"incbin::missing", u"Deutsch", u"10");
     FAIL() << "no error";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(std::string(e.what()), "Error reading from stream");

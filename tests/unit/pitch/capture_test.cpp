@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/fakes.h"
 #include "pitch/detection_state.h"
+#include "support/fakes.h"
 
 namespace tralindo {
 namespace {
@@ -122,8 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CaptureAudio, OneReadAfterAResetFillsTheEndOfTheWindow) {
   CaptureFixture f;
-  std::fill(f.detection.SampleWindow.begin(), f.detection.SampleWindow.begin() + kN,
-            5.0f);
+  std::fill(f.detection.SampleWindow.begin(), f.detection.SampleWindow.begin() + kN, 5.0f);
   ResetDetection(f.detection, f.fake.al, f.fake.console);
   f.Queue(8820);
   CaptureAudio(f.detection, f.fake.al);

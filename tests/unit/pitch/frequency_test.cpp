@@ -6,6 +6,8 @@
 #include <numeric>
 #include <vector>
 
+#include "support/param_names.h"
+
 namespace tralindo {
 namespace {
 
@@ -29,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Half of the float 65.4 is the stored ceiling 32.7 and is halved again.
                       FoldCase{65.4f, 65.4f / 4.0f}, FoldCase{32.7f, 32.7f / 2.0f},
                       FoldCase{261.0f, 32.625f}, FoldCase{262.0f, 16.375f},
-                      FoldCase{22048.0f, 22048.0f / 1024.0f}));
+                      FoldCase{22048.0f, 22048.0f / 1024.0f}),
+    ::tralindo::testing::ParamName());
 
 TEST(FoldFrequency, SixtyFiveFourEndsAtSixteenThirtyFive) {
   EXPECT_NEAR(FoldFrequency(65.4f), 16.35f, 1e-6f);
@@ -76,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TallyCase{392.0f, 7}, TallyCase{1000.0f, 11},
                       // 32.625 lies above all twelve boundaries: k = 12, class 0.
                       TallyCase{261.0f, 0}, TallyCase{262.0f, 0}, TallyCase{51.0f, 8},
-                      TallyCase{50.0f, 7}, TallyCase{22048.0f, 5}));
+                      TallyCase{50.0f, 7}, TallyCase{22048.0f, 5}),
+    ::tralindo::testing::ParamName());
 
 // The boundaries of the pitch classes, as folded frequencies to five decimals.
 // Each input is twice the folded value, so one exact halving brings it there.
@@ -97,7 +101,8 @@ std::vector<TallyCase> BoundaryCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Boundaries, TallyPitchClassTest, ::testing::ValuesIn(BoundaryCases()));
+INSTANTIATE_TEST_SUITE_P(Boundaries, TallyPitchClassTest, ::testing::ValuesIn(BoundaryCases()),
+                         ::tralindo::testing::ParamName());
 
 TEST(TallyPitchClass, CountsAccumulate) {
   std::vector<int32_t> tallies(12, 0);

@@ -14,6 +14,7 @@
 
 #include "pitch/detection_state.h"
 #include "unit/pitch/step_by_step_fft.h"
+#include "support/param_names.h"
 
 namespace tralindo {
 namespace {

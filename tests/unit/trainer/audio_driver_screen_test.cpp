@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <ostream>
 #include <deque>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "platform/embedded_archive.h"
 #include "platform/font.h"
 #include "support/fakes.h"
+#include "support/param_names.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
@@ -25,8 +26,10 @@ class AudioDriverScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake.streams.RegisterIncbin(u"RB5.ZIP", EmbeddedArchiveData(), EmbeddedArchiveSize());
-    state.resources.LargeFont = LoadFontFromUrl(fake.streams, u"ZIP::Incbin::RB5.ZIP//arial.ttf", 48, 0);
-    state.resources.ButtonFont = LoadFontFromUrl(fake.streams, u"ZIP::Incbin::RB5.ZIP//arial.ttf", 20, 0);
+    state.resources.LargeFont =
+        LoadFontFromUrl(fake.streams, u"ZIP::Incbin::RB5.ZIP//arial.ttf", 48, 0);
+    state.resources.ButtonFont =
+        LoadFontFromUrl(fake.streams, u"ZIP::Incbin::RB5.ZIP//arial.ttf", 20, 0);
     ASSERT_TRUE(state.resources.LargeFont && state.resources.ButtonFont);
     SetNames({u"A0", u"A1", u"A2", u"A3", u"A4", u"Null"});
     // Every poll for a typed character takes a millisecond; the scripted
@@ -133,9 +136,9 @@ TEST_F(AudioDriverScreenTest, CharactersTypedBeforeTheWaitAreDropped) {
 }
 
 struct TypedCase {
-  int listed;          // drivers before "Null"
-  int32_t code;        // character typed in the screen
-  int switchedTo;      // -1: the screen closes
+  int listed;      // drivers before "Null"
+  int32_t code;    // character typed in the screen
+  int switchedTo;  // -1: the screen closes
 };
 
 void PrintTo(const TypedCase& c, std::ostream* os) {
@@ -177,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{5, 47, -1}, TypedCase{5, 48, 0}, TypedCase{5, 49, 1}, TypedCase{5, 50, 2},
         TypedCase{5, 51, -1}, TypedCase{5, 52, -1}, TypedCase{5, 65, -1}, TypedCase{5, 32, -1},
         // Fourteen: the codes after the digit nine stand for drivers 10 and 11.
-        TypedCase{14, 57, 9}, TypedCase{14, 58, 10}, TypedCase{14, 59, 11},
-        TypedCase{14, 60, -1},
+        TypedCase{14, 57, 9}, TypedCase{14, 58, 10}, TypedCase{14, 59, 11}, TypedCase{14, 60, -1},
         // Two: no typed character is accepted.
-        TypedCase{2, 48, -1}));
+        TypedCase{2, 48, -1}),
+    ::tralindo::testing::ParamName());
 
 TEST_F(AudioDriverScreenTest, SeveralSwitchesInARowRedrawThePanelEachTime) {
   TypeAt(500, 50);
@@ -219,15 +222,16 @@ TEST_P(TimeOutTest, WaitsThreeSecondsFromAnyClockReading) {
   fake.clock.now = GetParam();
   const int32_t start = fake.clock.now;
   AudioDriverScreen(state, fake.platform, 0);
-  const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(fake.clock.now) -
-                                               static_cast<uint32_t>(start));
+  const int32_t elapsed =
+      static_cast<int32_t>(static_cast<uint32_t>(fake.clock.now) - static_cast<uint32_t>(start));
   EXPECT_GT(elapsed, 3016);
   EXPECT_LT(elapsed, 3021);
   EXPECT_EQ(TasteLines(), std::vector<std::string>{"Taste 1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Clock, TimeOutTest,
-                         ::testing::Values(1000, -5, INT32_MAX - 1000, INT32_MIN + 10));
+                         ::testing::Values(1000, -5, INT32_MAX - 1000, INT32_MIN + 10),
+                         ::tralindo::testing::ParamName());
 
 }  // namespace
 }  // namespace tralindo

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/param_names.h"
 #include "support/screen_fixture.h"
 #include "trainer/exercise_screen.h"
 #include "trainer/program_state.h"
@@ -77,24 +78,24 @@ TEST_P(ButtonLabelTest, LinesAreCentredOnTheButton) {
 
 const Text kLong = u"x|" + Text(120, u'w');
 
-INSTANTIATE_TEST_SUITE_P(
-    Labels, ButtonLabelTest,
-    ::testing::Values(LabelCase{u"Hilfe", 0, {{u"Hilfe", 34}}},
-                      LabelCase{u"kleine|Terz", 7, {{u"kleine", 23}, {u"Terz", 46}}},
-                      LabelCase{u"|Terz", 1, {{u"", 23}, {u"Terz", 46}}},
-                      LabelCase{u"a|b|c", 2, {{u"a", 23}, {u"b|c", 46}}},
-                      LabelCase{kLong, 2, {{u"x", 23}, {Text(99, u'w'), 46}}}));
+INSTANTIATE_TEST_SUITE_P(Labels, ButtonLabelTest,
+                         ::testing::Values(LabelCase{u"Hilfe", 0, {{u"Hilfe", 34}}},
+                                           LabelCase{
+                                               u"kleine|Terz", 7, {{u"kleine", 23}, {u"Terz", 46}}},
+                                           LabelCase{u"|Terz", 1, {{u"", 23}, {u"Terz", 46}}},
+                                           LabelCase{u"a|b|c", 2, {{u"a", 23}, {u"b|c", 46}}},
+                                           LabelCase{kLong, 2, {{u"x", 23}, {Text(99, u'w'), 46}}}),
+                         ::tralindo::testing::ParamName());
 
 // ---- Label colours and blinking ---------------------------------------------
 
 // The colour of the label "Hilfe": the one candidate whose exact value its
 // full-coverage ink shows.
 std::string LabelColour(const Canvas& canvas) {
-  const std::vector<std::pair<std::string, uint32_t>> candidates = {
-      {"black", Rgb(1, 1, 1)},
-      {"mid-grey", Rgb(99, 99, 99)},
-      {"white", Rgb(255, 255, 255)},
-      {"grey", Rgb(200, 200, 200)}};
+  const std::vector<std::pair<std::string, uint32_t>> candidates = {{"black", Rgb(1, 1, 1)},
+                                                                    {"mid-grey", Rgb(99, 99, 99)},
+                                                                    {"white", Rgb(255, 255, 255)},
+                                                                    {"grey", Rgb(200, 200, 200)}};
   std::string found = "none";
   for (const auto& [name, rgb] : candidates) {
     if (CountColour(canvas, 350, 350, 475, 418, rgb) > 0) {
@@ -134,9 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
     States, ButtonStateTest,
     ::testing::Values(StateCase{1, 0, 0, "black", kImage}, StateCase{1, 0, 1, "black", kImageGrey},
                       StateCase{1, -1, 0, "black", kImage}, StateCase{0, 0, 0, "mid-grey", kImage},
-                      StateCase{0, 1, 0, "mid-grey", kImage}, StateCase{2, 0, 1, "mid-grey", kImageGrey},
+                      StateCase{0, 1, 0, "mid-grey", kImage},
+                      StateCase{2, 0, 1, "mid-grey", kImageGrey},
                       // Blinking between firings: the label takes the tint.
-                      StateCase{1, 1, 0, "white", kImage}, StateCase{1, 2, 1, "grey", kImageGrey}));
+                      StateCase{1, 1, 0, "white", kImage}, StateCase{1, 2, 1, "grey", kImageGrey}),
+    ::tralindo::testing::ParamName());
 
 TEST_F(ButtonsTest, InactiveButtonKeepsItsBlinkPhaseAndTimerEvenWhenRunOut) {
   auto b = Put(10, 350, 350, u"Hilfe", 0);
@@ -184,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cycles, BlinkCycleTest,
     ::testing::Values(
         // A new button's timer is 0: it fires at once, mid-grey first.
-        BlinkCase{0, 0,
+        BlinkCase{0,
+                  0,
                   {{1000, "mid-grey", 2, 2000},
                    {1200, "white", 2, 2000},
                    {2000, "white", 2, 2000},  // not strictly past
@@ -192,11 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {2201, "white", 1, 3001},
                    {3002, "mid-grey", 2, 4002}}},
         // The selected button shows grey between firings.
-        BlinkCase{1, 0, {{1000, "mid-grey", 2, 2000}, {1400, "grey", 2, 2000}, {2100, "black", 1, 3100}}},
+        BlinkCase{
+            1, 0, {{1000, "mid-grey", 2, 2000}, {1400, "grey", 2, 2000}, {2100, "black", 1, 3100}}},
         // Across the wrap of the 32-bit clock.
-        BlinkCase{0, INT32_MAX - 100,
+        BlinkCase{0,
+                  INT32_MAX - 100,
                   {{INT32_MAX - 200, "white", 1, INT32_MAX - 100},
-                   {INT32_MIN + 50, "mid-grey", 2, INT32_MIN + 1050}}}));
+                   {INT32_MIN + 50, "mid-grey", 2, INT32_MIN + 1050}}}),
+    ::tralindo::testing::ParamName());
 
 // ---- Drawing all buttons -------------------------------------------------------
 
@@ -215,9 +222,9 @@ TEST_F(ButtonsTest, MalenDrawsTheFilledSlotsInSlotOrder) {
   KnopfType::Malen(state, platform);
   EXPECT_EQ(Px(101, 101), kImageGrey);
   // Nothing is drawn for the empty slots.
-  EXPECT_EQ(CountColour(canvas, 0, 0, 659, 759, kImage) +
-                CountColour(canvas, 0, 0, 659, 759, kImageGrey),
-            2 * 126 * 69);
+  EXPECT_EQ(
+      CountColour(canvas, 0, 0, 659, 759, kImage) + CountColour(canvas, 0, 0, 659, 759, kImageGrey),
+      2 * 126 * 69);
 }
 
 // ---- Clicks ----------------------------------------------------------------
@@ -259,20 +266,22 @@ TEST_P(KlickAufTest, HitTestsWhereTheButtonIsReleased) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clicks, KlickAufTest,
-    ::testing::Values(
-        ClickCase{false, 400, 530, 400, 530, 0, {}},  // not held: no wait, no line
-        ClickCase{true, 400, 530, 400, 530, 10, {"10"}},
-        ClickCase{true, 400, 530, 351, 501, 10, {"10"}},
-        ClickCase{true, 400, 530, 475, 568, 10, {"10"}},
-        // On the border is outside, on all four sides.
-        ClickCase{true, 400, 530, 350, 530, 0, {}}, ClickCase{true, 400, 530, 476, 530, 0, {}},
-        ClickCase{true, 400, 530, 400, 500, 0, {}}, ClickCase{true, 400, 530, 400, 569, 0, {}},
-        // Pressed on a button, released outside every button.
-        ClickCase{true, 400, 530, 20, 20, 0, {}},
-        // Pressed outside, released over an active button.
-        ClickCase{true, 20, 20, 560, 130, 2, {"2"}},
-        // Released over an inactive button: its number is printed, nothing returned.
-        ClickCase{true, 400, 450, 400, 450, 0, {"11"}}));
+    ::testing::Values(ClickCase{false, 400, 530, 400, 530, 0, {}},  // not held: no wait, no line
+                      ClickCase{true, 400, 530, 400, 530, 10, {"10"}},
+                      ClickCase{true, 400, 530, 351, 501, 10, {"10"}},
+                      ClickCase{true, 400, 530, 475, 568, 10, {"10"}},
+                      // On the border is outside, on all four sides.
+                      ClickCase{true, 400, 530, 350, 530, 0, {}},
+                      ClickCase{true, 400, 530, 476, 530, 0, {}},
+                      ClickCase{true, 400, 530, 400, 500, 0, {}},
+                      ClickCase{true, 400, 530, 400, 569, 0, {}},
+                      // Pressed on a button, released outside every button.
+                      ClickCase{true, 400, 530, 20, 20, 0, {}},
+                      // Pressed outside, released over an active button.
+                      ClickCase{true, 20, 20, 560, 130, 2, {"2"}},
+                      // Released over an inactive button: its number is printed, nothing returned.
+                      ClickCase{true, 400, 450, 400, 450, 0, {"11"}}),
+    ::tralindo::testing::ParamName());
 
 TEST_F(ButtonsTest, KlickAufReturnsTheFirstActiveButtonInSlotOrder) {
   Put(5, 350, 500, u"", 0);

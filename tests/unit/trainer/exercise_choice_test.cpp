@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/param_names.h"
 #include "support/screen_fixture.h"
 #include "trainer/lesson.h"
 #include "trainer/piano_bank.h"
@@ -61,8 +62,9 @@ class ExerciseChoiceTest : public testing::ScreenFixture {
           const int32_t upper = kScale[j] < lower ? kScale[j] + 12 : kScale[j];
           const int32_t interval = upper - lower;
           const int32_t row = i;  // the class of a lower tone is its step
-          const int32_t cell = state.lesson.LessonMatrix[static_cast<size_t>(row)]
-                                                        [static_cast<size_t>(kClass[interval])];
+          const int32_t cell =
+              state.lesson
+                  .LessonMatrix[static_cast<size_t>(row)][static_cast<size_t>(kClass[interval])];
           const int32_t target = ((dir == 1 ? upper : lower) + state.voice.KeyNote) % 12;
           if (cell < 4 && interval <= state.lesson.MaxInterval &&
               target != state.exercise.PreviousTarget) {
@@ -86,8 +88,9 @@ class ExerciseChoiceTest : public testing::ScreenFixture {
     const auto& lines = fake.console.lines;
     for (size_t i = 0; i < lines.size(); ++i) {
       if (lines[i] == std::string(37, '-')) {
-        return std::vector<std::string>(lines.begin() + static_cast<long>(i) + 1,
-                                        lines.begin() + static_cast<long>(std::min(i + 9, lines.size())));
+        return std::vector<std::string>(
+            lines.begin() + static_cast<long>(i) + 1,
+            lines.begin() + static_cast<long>(std::min(i + 9, lines.size())));
       }
     }
     return {};
@@ -151,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, ChoiceToneTest,
                                            ToneCase{{1, 3, 0}, 5, 12, 7},   // f up to c: fifth
                                            ToneCase{{0, 6, 5}, 11, 21, 10},
                                            ToneCase{{0, 0, 6}, 0, 11, 11},
-                                           ToneCase{{1, 2, 2}, 4, 4, 0}));
+                                           ToneCase{{1, 2, 2}, 4, 4, 0}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(ExerciseChoiceTest, FirstExerciseOfTheStartLessonIsAPrimeOnDOrE) {
   fake.random.SeedRandom(4711);
@@ -208,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Lessons, ChoiceDistributionTest,
                          ::testing::Values(DistributionCase{0, 2, 0, 0},
                                            DistributionCase{4, 3, 0, 4},
                                            DistributionCase{7, 5, 7, 11},
-                                           DistributionCase{12, 7, 3, 6}));
+                                           DistributionCase{12, 7, 3, 6}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(ExerciseChoiceTest, OnlyThePreviousTargetInTheWayRepeatsItWithOneDraw) {
   Cell(0, 0) = 4;
@@ -260,7 +265,8 @@ TEST_P(ExhaustedLessonTest, GrowsTheLessonAndThenDraws) {
 INSTANTIATE_TEST_SUITE_P(Lessons, ExhaustedLessonTest,
                          ::testing::Values(ExhaustedCase{12, 2, 3}, ExhaustedCase{9, 4, 5},
                                            ExhaustedCase{0, 6, 7}, ExhaustedCase{12, 7, 7},
-                                           ExhaustedCase{9, 7, 7}));
+                                           ExhaustedCase{9, 7, 7}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(ExerciseChoiceTest, DownwardExercisePlaysTheUpperToneAndSingsTheLowerOne) {
   StartLesson(7, 3);
@@ -331,9 +337,11 @@ TEST_P(ChoiceButtonTest, SelectsTheButtonOfTheIntervalClass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, ChoiceButtonTest,
-                         ::testing::Values(ButtonCase{{1, 3, 6}, 6, 13}, ButtonCase{{1, 2, 0}, 8, 14},
+                         ::testing::Values(ButtonCase{{1, 3, 6}, 6, 13},
+                                           ButtonCase{{1, 2, 0}, 8, 14},
                                            ButtonCase{{1, 1, 0}, 10, 16},
-                                           ButtonCase{{1, 0, 6}, 11, 16}));
+                                           ButtonCase{{1, 0, 6}, 11, 16}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(ExerciseChoiceTest, TwoExercisesInARowNeverShareATarget) {
   StartLesson(4, 3);

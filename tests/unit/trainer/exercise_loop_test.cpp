@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/param_names.h"
 #include "support/screen_fixture.h"
 #include "trainer/lesson.h"
 #include "trainer/piano_bank.h"
@@ -92,7 +93,9 @@ class ExerciseLoopTest : public testing::ScreenFixture {
     }
     return result;
   }
-  int32_t Elapsed() const { return static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(start)); }
+  int32_t Elapsed() const {
+    return static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(start));
+  }
 
   std::function<void(size_t)> script;
   std::vector<Turn> turns;
@@ -159,7 +162,8 @@ TEST_P(ExerciseLoopClockTest, RedrawsComeEvery208MsAcrossAllPhasesAndCaptureOnly
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, ExerciseLoopClockTest,
-                         ::testing::Values(1000, INT32_MAX - 5000, -30000));
+                         ::testing::Values(1000, INT32_MAX - 5000, -30000),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(ExerciseLoopTest, TallyOfExactlyEightAtTheDeadlineIsASuccess) {
   script = [this](size_t turn) {
@@ -189,7 +193,8 @@ TEST_P(NinthTallyTest, EndsTheListeningAfterItsTurn) {
   EXPECT_EQ(Cell(1, 0), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Turns, NinthTallyTest, ::testing::Values(0u, 12u, 13u, 700u));
+INSTANTIATE_TEST_SUITE_P(Turns, NinthTallyTest, ::testing::Values(0u, 12u, 13u, 700u),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(ExerciseLoopTest, CaptureStartsBeforeListeningAndStopsAtTheJudgement) {
   script = [this](size_t turn) {
@@ -313,21 +318,23 @@ TEST_P(IntervalOfferTest, OffersTheNextIntervalOnlyAboveFiftyPercent) {
   EXPECT_EQ(blinking, c.blinking);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, IntervalOfferTest,
-    ::testing::Values(OfferCase{0, 0.0f, {10}, {}}, OfferCase{0, 50.0f, {10}, {}},
-                      OfferCase{0, 51.0f, {10, 11}, {11}}, OfferCase{2, 50.0f, {10, 11}, {}},
-                      OfferCase{2, 51.0f, {10, 11, 12}, {12}},
-                      OfferCase{4, 50.0f, {10, 11, 12}, {}},
-                      OfferCase{4, 51.0f, {10, 11, 12, 13}, {13}},
-                      OfferCase{5, 50.0f, {10, 11, 12, 13}, {}},
-                      OfferCase{5, 51.0f, {10, 11, 12, 13, 14}, {14}},
-                      OfferCase{7, 50.0f, {10, 11, 12, 13, 14}, {}},
-                      OfferCase{7, 51.0f, {10, 11, 12, 13, 14, 15}, {15}},
-                      OfferCase{9, 50.0f, {10, 11, 12, 13, 14, 15}, {}},
-                      OfferCase{9, 51.0f, {10, 11, 12, 13, 14, 15, 16}, {16}},
-                      OfferCase{12, 50.0f, {10, 11, 12, 13, 14, 15, 16}, {}},
-                      OfferCase{12, 99.0f, {10, 11, 12, 13, 14, 15, 16}, {}}));
+INSTANTIATE_TEST_SUITE_P(Table, IntervalOfferTest,
+                         ::testing::Values(OfferCase{0, 0.0f, {10}, {}},
+                                           OfferCase{0, 50.0f, {10}, {}},
+                                           OfferCase{0, 51.0f, {10, 11}, {11}},
+                                           OfferCase{2, 50.0f, {10, 11}, {}},
+                                           OfferCase{2, 51.0f, {10, 11, 12}, {12}},
+                                           OfferCase{4, 50.0f, {10, 11, 12}, {}},
+                                           OfferCase{4, 51.0f, {10, 11, 12, 13}, {13}},
+                                           OfferCase{5, 50.0f, {10, 11, 12, 13}, {}},
+                                           OfferCase{5, 51.0f, {10, 11, 12, 13, 14}, {14}},
+                                           OfferCase{7, 50.0f, {10, 11, 12, 13, 14}, {}},
+                                           OfferCase{7, 51.0f, {10, 11, 12, 13, 14, 15}, {15}},
+                                           OfferCase{9, 50.0f, {10, 11, 12, 13, 14, 15}, {}},
+                                           OfferCase{9, 51.0f, {10, 11, 12, 13, 14, 15, 16}, {16}},
+                                           OfferCase{12, 50.0f, {10, 11, 12, 13, 14, 15, 16}, {}},
+                                           OfferCase{12, 99.0f, {10, 11, 12, 13, 14, 15, 16}, {}}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(ExerciseLoopTest, OfferingLeavesTheBlinkOfOtherButtonsAlone) {
   state.lesson.MaxInterval = 2;
@@ -337,7 +344,8 @@ TEST_F(ExerciseLoopTest, OfferingLeavesTheBlinkOfOtherButtonsAlone) {
   std::vector<int32_t> blink;
   script = [&](size_t turn) {
     if (turn != 0) return;
-    for (int32_t nr = 10; nr <= 16; ++nr) blink.push_back(state.Buttons[static_cast<size_t>(nr)]->Blink);
+    for (int32_t nr = 10; nr <= 16; ++nr)
+      blink.push_back(state.Buttons[static_cast<size_t>(nr)]->Blink);
     Tally() = 9;
   };
   Run();
@@ -355,8 +363,8 @@ class HeaderTest : public testing::ScreenFixture {
     canvas.SelectFont(font.get());
   }
   // Draws each letter at the given x positions on a fresh buffer.
-  std::unique_ptr<Canvas> Letters(const Text& text, const std::vector<int>& xs, int y,
-                                  int r, int g, int b) const {
+  std::unique_ptr<Canvas> Letters(const Text& text, const std::vector<int>& xs, int y, int r, int g,
+                                  int b) const {
     auto ref = ReferenceCanvas();
     ref->SelectFont(font.get());
     ref->SetDrawColour(r, g, b);
@@ -386,7 +394,8 @@ TEST_P(SpacedTextTest, SpreadsTheLettersEvenlyOverTheWidth) {
 
   std::vector<int> xs;
   double pen = c.x;
-  const double gap = text.size() > 1 ? static_cast<double>(c.extra) / static_cast<double>(text.size() - 1) : 0.0;
+  const double gap =
+      text.size() > 1 ? static_cast<double>(c.extra) / static_cast<double>(text.size() - 1) : 0.0;
   for (size_t i = 0; i < text.size(); ++i) {
     xs.push_back(static_cast<int>(std::floor(pen)));
     pen += Width(text.substr(i, 1)) + gap;
@@ -402,9 +411,10 @@ TEST_P(SpacedTextTest, SpreadsTheLettersEvenlyOverTheWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, SpacedTextTest,
                          ::testing::Values(SpacedCase{u"Rudivarizururi", 39, 10.0f},
-                                           SpacedCase{u"ABC", 5, 10.0f},   // gap 2.5
+                                           SpacedCase{u"ABC", 5, 10.0f},     // gap 2.5
                                            SpacedCase{u"WWWW", -24, 30.0f},  // overlap
-                                           SpacedCase{u"x", 100, 25.0f}));
+                                           SpacedCase{u"x", 100, 25.0f}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(HeaderTest, EmptyTextDrawsNothing) {
   const uint64_t before = canvas.Generation();
@@ -449,10 +459,10 @@ TEST_F(HeaderTest, HeaderDrawsBackgroundTitleWordAndFlagInOrder) {
   ref->DrawImageAt(state.resources.FlagImage.get(), 600, 10, 0);
   testing::ExpectSameRegion(canvas, *ref, 0, 0, 659, 759);
 
-  EXPECT_EQ(Px(17, 139), Rgb(0, 200, 0));    // title picture over the background
-  EXPECT_EQ(Px(60, 300), Rgb(200, 0, 0));    // background
-  EXPECT_EQ(Px(610, 15), Rgb(0, 0, 200));    // flag
-  EXPECT_EQ(Px(5, 5), Rgb(109, 184, 203));   // cleared first
+  EXPECT_EQ(Px(17, 139), Rgb(0, 200, 0));   // title picture over the background
+  EXPECT_EQ(Px(60, 300), Rgb(200, 0, 0));   // background
+  EXPECT_EQ(Px(610, 15), Rgb(0, 0, 200));   // flag
+  EXPECT_EQ(Px(5, 5), Rgb(109, 184, 203));  // cleared first
   EXPECT_GT(testing::CountColour(canvas, 10, 72, 336, 140, Rgb(32, 102, 120)), 0);
   EXPECT_EQ(canvas.SelectedFont(), font.get());
 }

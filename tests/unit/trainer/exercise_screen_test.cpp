@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/param_names.h"
 #include "support/screen_fixture.h"
 
 namespace tralindo {
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, DrawTextCenteredTest,
                                            CentredCase{u"Vorspielen", 20, 563, 234},
                                            CentredCase{u"c''", 12, 606, 620},
                                            CentredCase{u"...Sopran...", 12, 420, 590},
-                                           CentredCase{u"W", 20, 3, 5}));
+                                           CentredCase{u"W", 20, 3, 5}),
+                         ::tralindo::testing::ParamName());
 
 // ---- Folding towards the target -------------------------------------------
 
@@ -77,14 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
     Ratios, MoveTowardsTargetTest,
     ::testing::Values(
         // F / T exactly 1.45 stays; only a ratio above it is halved.
-        MoveCase{29.0f, 20.0f, 29.0f},
-        MoveCase{29.001f, 20.0f, 29.001f / 2.0f},
+        MoveCase{29.0f, 20.0f, 29.0f}, MoveCase{29.001f, 20.0f, 29.001f / 2.0f},
         // T / F exactly 1.45 stays; above it F is doubled.
         MoveCase{20.0f, 29.0f, 20.0f},
         MoveCase{std::nextafter(20.0f, 0.0f), 29.0f, std::nextafter(20.0f, 0.0f) * 2.0f},
         // 51 Hz folds to 25.5, which lies more than 1.45 above c and is halved.
-        MoveCase{25.5f, Target(0), 12.75f},
-        MoveCase{27.5f, Target(9), 27.5f}, MoveCase{16.4f, Target(11), 32.8f}));
+        MoveCase{25.5f, Target(0), 12.75f}, MoveCase{27.5f, Target(9), 27.5f},
+        MoveCase{16.4f, Target(11), 32.8f}),
+    ::tralindo::testing::ParamName());
 
 // ---- Deviation count -------------------------------------------------------
 
@@ -114,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviationCase{Target(4) * 1.0005f, Target(4), 1.0f},
                       DeviationCase{Target(4) / 1.0005f, Target(4), -1.0f},
                       // The largest magnitudes, at a ratio of 1.45 either way.
-                      DeviationCase{29.0f, 20.0f, 372.0f}, DeviationCase{20.0f, 29.0f, -372.0f}));
+                      DeviationCase{29.0f, 20.0f, 372.0f}, DeviationCase{20.0f, 29.0f, -372.0f}),
+    ::tralindo::testing::ParamName());
 
 // ---- Quality -----------------------------------------------------------
 
@@ -134,16 +137,17 @@ TEST_P(ComputeQualityTest, IntegerPercentageWithBonusBelowSixty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lessons, ComputeQualityTest,
-    ::testing::Values(QualityCase{9, 9, 3, 3.0f},      // nothing done: the bonus alone
-                      QualityCase{15, 18, 4, 4.0f},    // below zero clamped, bracket 1
-                      QualityCase{18, 4, 7, 77.0f},    // 1400 / 18 truncated; no bonus
-                      QualityCase{18, 9, 12, 62.0f},   // 50 + 12
-                      QualityCase{9, 4, 0, 55.0f},     // 500 / 9 truncated
-                      QualityCase{9, 0, 5, 100.0f},    // all done: no bonus
-                      QualityCase{10, 20, 5, 10.0f},   // done -10: bracket 2
-                      QualityCase{10, 29, 5, 10.0f},   // -19 div 10 truncates to -1
-                      QualityCase{10, 30, 5, 15.0f},   // bracket 3
-                      QualityCase{100, 41, 61, 120.0f}));  // no upper limit
+    ::testing::Values(QualityCase{9, 9, 3, 3.0f},     // nothing done: the bonus alone
+                      QualityCase{15, 18, 4, 4.0f},   // below zero clamped, bracket 1
+                      QualityCase{18, 4, 7, 77.0f},   // 1400 / 18 truncated; no bonus
+                      QualityCase{18, 9, 12, 62.0f},  // 50 + 12
+                      QualityCase{9, 4, 0, 55.0f},    // 500 / 9 truncated
+                      QualityCase{9, 0, 5, 100.0f},   // all done: no bonus
+                      QualityCase{10, 20, 5, 10.0f},  // done -10: bracket 2
+                      QualityCase{10, 29, 5, 10.0f},  // -19 div 10 truncates to -1
+                      QualityCase{10, 30, 5, 15.0f},  // bracket 3
+                      QualityCase{100, 41, 61, 120.0f}),
+    ::tralindo::testing::ParamName());  // no upper limit
 
 // ---- The whole screen -----------------------------------------------------
 
@@ -180,14 +184,12 @@ TEST_P(SungDeviationTest, NewestFrequencyIsTalliedAndCountedAgainstTheTarget) {
 
 INSTANTIATE_TEST_SUITE_P(Frequencies, SungDeviationTest,
                          ::testing::Values(SungCase{440.0f, 9, 1, 9}, SungCase{466.0f, 9, 58, 10},
-                                           SungCase{415.0f, 9, -59, 8},
-                                           SungCase{51.0f, 0, -249, 8},
-                                           SungCase{880.0f, 9, 1, 9},
-                                           SungCase{1113.0f, 9, 235, 1},
+                                           SungCase{415.0f, 9, -59, 8}, SungCase{51.0f, 0, -249, 8},
+                                           SungCase{880.0f, 9, 1, 9}, SungCase{1113.0f, 9, 235, 1},
                                            // An octave fold either way keeps the deviation.
-                                           SungCase{130.0f, 11, 52, 0},
-                                           SungCase{50.0f, 7, 999, -1},
-                                           SungCase{0.0f, 0, 999, -1}));
+                                           SungCase{130.0f, 11, 52, 0}, SungCase{50.0f, 7, 999, -1},
+                                           SungCase{0.0f, 0, 999, -1}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(ExerciseScreenTest, DuringFeedbackTheLastDetectionIsTalliedOnEveryRedraw) {
   state.detection.FrequencyHistory[100] = 440.0f;
@@ -204,7 +206,8 @@ struct MarkCase {
 
 constexpr int kNoMark = -1000;
 
-class HistoryMarkTest : public ExerciseScreenTest, public ::testing::WithParamInterface<MarkCase> {};
+class HistoryMarkTest : public ExerciseScreenTest,
+                        public ::testing::WithParamInterface<MarkCase> {};
 
 TEST_P(HistoryMarkTest, RedMarkAtTheOldestEntrysHeight) {
   const MarkCase c = GetParam();
@@ -225,13 +228,14 @@ TEST_P(HistoryMarkTest, RedMarkAtTheOldestEntrysHeight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, HistoryMarkTest,
-                         ::testing::Values(MarkCase{440.0f, 200.0f, 200},  // 800 - 600
-                                           MarkCase{440.0f, 14.0f, 758},   // 2 rows shown
-                                           MarkCase{440.0f, 268.0f, -4},   // 1 row shown
+                         ::testing::Values(MarkCase{440.0f, 200.0f, 200},      // 800 - 600
+                                           MarkCase{440.0f, 14.0f, 758},       // 2 rows shown
+                                           MarkCase{440.0f, 268.0f, -4},       // 1 row shown
                                            MarkCase{440.0f, 0.0f, kNoMark},    // below the window
                                            MarkCase{440.0f, 300.0f, kNoMark},  // above it
                                            MarkCase{50.0f, 200.0f, kNoMark},   // no detection
-                                           MarkCase{0.0f, 200.0f, kNoMark}));
+                                           MarkCase{0.0f, 200.0f, kNoMark}),
+                         ::tralindo::testing::ParamName());
 
 // ---- Quality bar and label --------------------------------------------------
 
@@ -289,10 +293,12 @@ TEST_P(QualityBarTest, FillAndLabelFollowTheQuality) {
   reference->SetDrawColour(0, 0, 155);
   reference->FillRect(22, 132, static_cast<float>(c.lastFillColumn - 21), 36);
   reference->SelectFont(state.resources.ButtonFont.get());
-  reference->SetDrawColour(static_cast<int>(c.labelColour >> 16), static_cast<int>((c.labelColour >> 8) & 0xFF),
+  reference->SetDrawColour(static_cast<int>(c.labelColour >> 16),
+                           static_cast<int>((c.labelColour >> 8) & 0xFF),
                            static_cast<int>(c.labelColour & 0xFF));
   const Text label = StringFromInt(static_cast<int32_t>(c.quality)) + u"%";
-  reference->DrawTextAt(label, static_cast<float>(c.labelX - reference->MeasureTextWidth(label) / 2),
+  reference->DrawTextAt(label,
+                        static_cast<float>(c.labelX - reference->MeasureTextWidth(label) / 2),
                         static_cast<float>(150 - reference->FontHeightPx() / 2));
   testing::ExpectSameRegion(canvas, *reference, 0, 120, canvas.Width() - 1, 179);
   EXPECT_GT(CountColour(canvas, 20, 130, 400, 170, c.labelColour), 0);
@@ -301,12 +307,13 @@ TEST_P(QualityBarTest, FillAndLabelFollowTheQuality) {
 INSTANTIATE_TEST_SUITE_P(
     Qualities, QualityBarTest,
     ::testing::Values(BarCase{9, 9, 0, 0.0f, 21, 170, Rgb(1, 1, 155)},
-                      BarCase{9, 9, 3, 3.0f, 30, 174, Rgb(1, 1, 155)},         // 8.88 wide
-                      BarCase{100, 51, 0, 49.0f, 166, 243, Rgb(1, 1, 155)},    // 145.04 wide
-                      BarCase{100, 50, 0, 50.0f, 169, 95, Rgb(155, 155, 255)}, // 148 wide
-                      BarCase{100, 49, 0, 51.0f, 172, 96, Rgb(155, 155, 255)}, // 150.96 wide
-                      BarCase{9, 0, 0, 100.0f, 317, 170, Rgb(155, 155, 255)},  // fills exactly
-                      BarCase{100, 41, 61, 120.0f, 376, 200, Rgb(155, 155, 255)}));  // 355.2 wide
+                      BarCase{9, 9, 3, 3.0f, 30, 174, Rgb(1, 1, 155)},          // 8.88 wide
+                      BarCase{100, 51, 0, 49.0f, 166, 243, Rgb(1, 1, 155)},     // 145.04 wide
+                      BarCase{100, 50, 0, 50.0f, 169, 95, Rgb(155, 155, 255)},  // 148 wide
+                      BarCase{100, 49, 0, 51.0f, 172, 96, Rgb(155, 155, 255)},  // 150.96 wide
+                      BarCase{9, 0, 0, 100.0f, 317, 170, Rgb(155, 155, 255)},   // fills exactly
+                      BarCase{100, 41, 61, 120.0f, 376, 200, Rgb(155, 155, 255)}),
+    ::tralindo::testing::ParamName());  // 355.2 wide
 
 TEST_F(ExerciseScreenTest, ButtonsAreDrawnLastOverTheRestOfTheScreen) {
   state.resources.ButtonImage = testing::SolidImage(126, 69, 10, 200, 30);
@@ -315,11 +322,11 @@ TEST_F(ExerciseScreenTest, ButtonsAreDrawnLastOverTheRestOfTheScreen) {
   state.Buttons[3] = KnopfType::Create(3, 100, 630, u"", 0, 1);
   Sing(440.0f, 9);
   const uint32_t image = Rgb(10, 200, 30);
-  EXPECT_EQ(Px(21, 131), image);    // over the quality bar's frame
-  EXPECT_EQ(Px(145, 165), image);   // over its background
-  EXPECT_EQ(Px(260, 530), image);   // over the frequency window
-  EXPECT_EQ(Px(150, 690), image);   // over the note window
-  EXPECT_NE(Px(146, 160), image);   // beside the first button
+  EXPECT_EQ(Px(21, 131), image);   // over the quality bar's frame
+  EXPECT_EQ(Px(145, 165), image);  // over its background
+  EXPECT_EQ(Px(260, 530), image);  // over the frequency window
+  EXPECT_EQ(Px(150, 690), image);  // over the note window
+  EXPECT_NE(Px(146, 160), image);  // beside the first button
 }
 
 }  // namespace

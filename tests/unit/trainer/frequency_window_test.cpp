@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/param_names.h"
 #include "support/screen_fixture.h"
 
 namespace tralindo {
@@ -50,7 +51,8 @@ TEST_P(BackgroundTest, CoversItsRectangleInTheResultColour) {
 INSTANTIATE_TEST_SUITE_P(ResultStates, BackgroundTest,
                          ::testing::Values(BackgroundCase{0, Rgb(255, 255, 255)},
                                            BackgroundCase{1, Rgb(255, 155, 155)},
-                                           BackgroundCase{2, Rgb(155, 255, 155)}));
+                                           BackgroundCase{2, Rgb(155, 255, 155)}),
+                         ::tralindo::testing::ParamName());
 
 // ---- Grid, bold lines and labels ----------------------------------------
 
@@ -90,9 +92,9 @@ TEST_F(FrequencyWindowTest, ScaleLabelsStandAtTheirUnevenHeights) {
   state.resources.SmallFont = font;
   Draw(999.0f);
 
-  const std::vector<std::pair<Text, int>> labels = {
-      {u"+2.0", 293}, {u"+1.5", 313}, {u"+1.0", 333}, {u"+0.5", 353}, {u"+/-0", 375},
-      {u"-0.5", 390}, {u"-1.0", 410}, {u"-1.5", 430}, {u"-2.0", 450}};
+  const std::vector<std::pair<Text, int>> labels = {{u"+2.0", 293}, {u"+1.5", 313}, {u"+1.0", 333},
+                                                    {u"+0.5", 353}, {u"+/-0", 375}, {u"-0.5", 390},
+                                                    {u"-1.0", 410}, {u"-1.5", 430}, {u"-2.0", 450}};
   auto reference = ReferenceCanvas();
   reference->SetDrawColour(255, 255, 255);
   reference->FillRect(0, 0, 660, 760);
@@ -163,18 +165,14 @@ TEST_P(MarkerTest, BarAndOvalStandAtTheOffsetInTheDeviationColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Deviations, MarkerTest,
-    ::testing::Values(MarkerCase{299.0f, 104, Rgb(255, 15, 0)},
-                      MarkerCase{-299.0f, -104, Rgb(255, 15, 0)},
-                      MarkerCase{20.0f, 6, Rgb(120, 255, 0)},
-                      MarkerCase{-20.0f, -6, Rgb(120, 255, 0)},
-                      MarkerCase{3.0f, 1, Rgb(18, 255, 0)},
-                      MarkerCase{-1.0f, 0, Rgb(6, 255, 0)},
-                      MarkerCase{-10.0f, -3, Rgb(60, 255, 0)},
-                      MarkerCase{-12.0f, -4, Rgb(72, 255, 0)},
-                      MarkerCase{39.0f, 13, Rgb(234, 255, 0)},
-                      MarkerCase{40.0f, 13, Rgb(255, 255, 0)},
-                      MarkerCase{80.0f, 27, Rgb(255, 15, 0)},
-                      MarkerCase{250.0f, 87, Rgb(255, 15, 0)}));
+    ::testing::Values(
+        MarkerCase{299.0f, 104, Rgb(255, 15, 0)}, MarkerCase{-299.0f, -104, Rgb(255, 15, 0)},
+        MarkerCase{20.0f, 6, Rgb(120, 255, 0)}, MarkerCase{-20.0f, -6, Rgb(120, 255, 0)},
+        MarkerCase{3.0f, 1, Rgb(18, 255, 0)}, MarkerCase{-1.0f, 0, Rgb(6, 255, 0)},
+        MarkerCase{-10.0f, -3, Rgb(60, 255, 0)}, MarkerCase{-12.0f, -4, Rgb(72, 255, 0)},
+        MarkerCase{39.0f, 13, Rgb(234, 255, 0)}, MarkerCase{40.0f, 13, Rgb(255, 255, 0)},
+        MarkerCase{80.0f, 27, Rgb(255, 15, 0)}, MarkerCase{250.0f, 87, Rgb(255, 15, 0)}),
+    ::tralindo::testing::ParamName());
 
 class NoMarkerTest : public FrequencyWindowTest, public ::testing::WithParamInterface<float> {};
 
@@ -196,7 +194,8 @@ TEST_P(NoMarkerTest, FarOrMissingDeviationDrawsNoMarkerAndLeavesTheTrail) {
   for (int i = 1; i <= 10; ++i) EXPECT_EQ(Px(51 + 25 * i, 221), kWhite) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Skipped, NoMarkerTest, ::testing::Values(999.0f, 300.0f, -300.0f, 372.0f));
+INSTANTIATE_TEST_SUITE_P(Skipped, NoMarkerTest, ::testing::Values(999.0f, 300.0f, -300.0f, 372.0f),
+                         ::tralindo::testing::ParamName());
 
 // ---- Trail -------------------------------------------------------------
 
@@ -300,7 +299,8 @@ TEST_P(ProgressTest, BarsLightUpToTheTargetsCounter) {
 INSTANTIATE_TEST_SUITE_P(Counters, ProgressTest,
                          ::testing::Values(ProgressCase{20.0f, 3, 3}, ProgressCase{20.0f, 15, 10},
                                            ProgressCase{999.0f, 3, 0}, ProgressCase{999.0f, 15, 0},
-                                           ProgressCase{-5.0f, 0, 0}, ProgressCase{-5.0f, -2, 0}));
+                                           ProgressCase{-5.0f, 0, 0}, ProgressCase{-5.0f, -2, 0}),
+                         ::tralindo::testing::ParamName());
 
 }  // namespace
 }  // namespace tralindo

@@ -8,6 +8,7 @@
 
 #include "platform/embedded_archive.h"
 #include "support/fakes.h"
+#include "support/param_names.h"
 #include "trainer/note_tables.h"
 #include "trainer/program_state.h"
 #include "trainer/tone_queue.h"
@@ -103,11 +104,16 @@ enum class Area { None, Buttons, Strip, NoteWindow, Flag };
 
 std::string AreaName(Area a) {
   switch (a) {
-    case Area::None: return "none";
-    case Area::Buttons: return "buttons";
-    case Area::Strip: return "strip";
-    case Area::NoteWindow: return "note window";
-    case Area::Flag: return "flag";
+    case Area::None:
+      return "none";
+    case Area::Buttons:
+      return "buttons";
+    case Area::Strip:
+      return "strip";
+    case Area::NoteWindow:
+      return "note window";
+    case Area::Flag:
+      return "flag";
   }
   return "?";
 }
@@ -146,34 +152,35 @@ TEST_P(MouseAreaTest, PressGoesToTheFirstAreaThatHoldsThePointer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Borders, MouseAreaTest,
-    ::testing::Values(
-        // The first button rectangle (350, 50, 130, 520).
-        AreaCase{351, 51, Area::Buttons}, AreaCase{479, 569, Area::Buttons},
-        AreaCase{350, 300, Area::None}, AreaCase{480, 300, Area::None},
-        AreaCase{400, 50, Area::None}, AreaCase{400, 570, Area::None},
-        // The second button rectangle (500, 80, 130, 500).
-        AreaCase{501, 81, Area::Buttons}, AreaCase{629, 579, Area::Buttons},
-        AreaCase{550, 80, Area::None}, AreaCase{550, 580, Area::None},
-        AreaCase{500, 300, Area::None}, AreaCase{630, 300, Area::None},
-        // The strip (20, 580, 600, 50); y 580 and 630 belong to no area.
-        AreaCase{400, 580, Area::None}, AreaCase{400, 581, Area::Strip},
-        AreaCase{400, 629, Area::Strip}, AreaCase{400, 630, Area::None},
-        AreaCase{20, 600, Area::None}, AreaCase{21, 600, Area::Strip},
-        AreaCase{619, 600, Area::Strip}, AreaCase{620, 600, Area::None},
-        // The note window (20, 630, 600, 110).
-        AreaCase{400, 631, Area::NoteWindow}, AreaCase{400, 739, Area::NoteWindow},
-        AreaCase{400, 740, Area::None}, AreaCase{20, 700, Area::None},
-        AreaCase{21, 700, Area::NoteWindow}, AreaCase{620, 700, Area::None},
-        // The flag (600, 10, 80, 80), which the second button rectangle
-        // overlaps at 600 < x < 630, 80 < y < 90.
-        AreaCase{610, 50, Area::Flag}, AreaCase{610, 85, Area::Buttons},
-        AreaCase{629, 89, Area::Buttons}, AreaCase{630, 85, Area::Flag},
-        AreaCase{610, 10, Area::None}, AreaCase{610, 11, Area::Flag},
-        AreaCase{600, 50, Area::None}, AreaCase{659, 89, Area::Flag},
-        AreaCase{610, 90, Area::Buttons}, AreaCase{640, 90, Area::None},
-        AreaCase{300, 300, Area::None}));
+INSTANTIATE_TEST_SUITE_P(Borders, MouseAreaTest,
+                         ::testing::Values(
+                             // The first button rectangle (350, 50, 130, 520).
+                             AreaCase{351, 51, Area::Buttons}, AreaCase{479, 569, Area::Buttons},
+                             AreaCase{350, 300, Area::None}, AreaCase{480, 300, Area::None},
+                             AreaCase{400, 50, Area::None}, AreaCase{400, 570, Area::None},
+                             // The second button rectangle (500, 80, 130, 500).
+                             AreaCase{501, 81, Area::Buttons}, AreaCase{629, 579, Area::Buttons},
+                             AreaCase{550, 80, Area::None}, AreaCase{550, 580, Area::None},
+                             AreaCase{500, 300, Area::None}, AreaCase{630, 300, Area::None},
+                             // The strip (20, 580, 600, 50); y 580 and 630 belong to no area.
+                             AreaCase{400, 580, Area::None}, AreaCase{400, 581, Area::Strip},
+                             AreaCase{400, 629, Area::Strip}, AreaCase{400, 630, Area::None},
+                             AreaCase{20, 600, Area::None}, AreaCase{21, 600, Area::Strip},
+                             AreaCase{619, 600, Area::Strip}, AreaCase{620, 600, Area::None},
+                             // The note window (20, 630, 600, 110).
+                             AreaCase{400, 631, Area::NoteWindow},
+                             AreaCase{400, 739, Area::NoteWindow}, AreaCase{400, 740, Area::None},
+                             AreaCase{20, 700, Area::None}, AreaCase{21, 700, Area::NoteWindow},
+                             AreaCase{620, 700, Area::None},
+                             // The flag (600, 10, 80, 80), which the second button rectangle
+                             // overlaps at 600 < x < 630, 80 < y < 90.
+                             AreaCase{610, 50, Area::Flag}, AreaCase{610, 85, Area::Buttons},
+                             AreaCase{629, 89, Area::Buttons}, AreaCase{630, 85, Area::Flag},
+                             AreaCase{610, 10, Area::None}, AreaCase{610, 11, Area::Flag},
+                             AreaCase{600, 50, Area::None}, AreaCase{659, 89, Area::Flag},
+                             AreaCase{610, 90, Area::Buttons}, AreaCase{640, 90, Area::None},
+                             AreaCase{300, 300, Area::None}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(InputHandlingTest, PressOnTheFlagOverlapWithoutAButtonDoesNothing) {
   PressAt(610, 85);
@@ -210,7 +217,8 @@ TEST_P(ButtonActionTest, IntervalButtonSetsTheLargestIntervalAndRestartsTheLesso
 INSTANTIATE_TEST_SUITE_P(Intervals, ButtonActionTest,
                          ::testing::Values(ButtonCase{10, 0}, ButtonCase{11, 2}, ButtonCase{12, 4},
                                            ButtonCase{13, 5}, ButtonCase{14, 7}, ButtonCase{15, 9},
-                                           ButtonCase{16, 12}));
+                                           ButtonCase{16, 12}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(InputHandlingTest, FirstToneAndReplayButtons) {
   PlaceButton(2, 500, 100);
@@ -300,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SliderCase{229, 199, 192, 0, 12}, SliderCase{230, 200, 208, 1, 12},
                       SliderCase{390, 360, 368, 11, 12}, SliderCase{405, 375, 368, 11, 12},
                       SliderCase{406, 376, 384, 0, 24}, SliderCase{414, 384, 384, 0, 24},
-                      SliderCase{619, 384, 384, 0, 24}));
+                      SliderCase{619, 384, 384, 0, 24}),
+    ::tralindo::testing::ParamName());
 
 TEST_F(InputHandlingTest, SliderKeepsItsLastPositionWhenThePointerLeavesTheStrip) {
   HoldAt(100, 600);
@@ -389,11 +398,11 @@ TEST_F(InputHandlingTest, FlagSwitchesAtThePressAndPrintsTheLanguageAfterTheRele
 TEST_F(InputHandlingTest, KeysActOneAtATimeInTheirOrder) {
   const int32_t order[] = {32, 65, 48, 49, 50, 51, 52, 53, 54, 55, 56, 112, 115};
   for (int32_t code : order) fake.input.keyHits[code] = 1;
-  fake.input.keyHits[57] = 1;         // the digit 9
-  fake.input.keyHits[96] = 1;         // the keypad's 0
+  fake.input.keyHits[57] = 1;  // the digit 9
+  fake.input.keyHits[96] = 1;  // the keypad's 0
   fake.os.env["TEMP"] = "/nonexistent-temp";
-  state.audio.AudioDriverNames = {u"D0", u"D1", u"D2", u"D3", u"D4", u"D5", u"D6", u"D7", u"D8",
-                                  u"Null"};
+  state.audio.AudioDriverNames = {u"D0", u"D1", u"D2", u"D3", u"D4",
+                                  u"D5", u"D6", u"D7", u"D8", u"Null"};
 
   std::vector<int32_t> actedOn;
   for (int32_t code : order) {

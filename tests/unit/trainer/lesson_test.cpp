@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/fakes.h"
+#include "support/param_names.h"
 #include "trainer/note_tables.h"
 #include "trainer/program_state.h"
 
@@ -69,23 +70,32 @@ TEST_P(LessonResetTest, FillsEveryRowOfTheLessonAndWeighsIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MaxIntervals, LessonResetTest,
-    ::testing::Values(ResetCase{0, {-1}, 3, 3}, ResetCase{2, {0, -1}, 5, 6},
-                      ResetCase{4, {1, 0, -1}, 6, 7}, ResetCase{5, {2, 1, 0, -1}, 6, 7},
-                      ResetCase{7, {3, 2, 1, 0, -1}, 6, 7},
-                      ResetCase{9, {4, 3, 2, 1, 0, -1}, 6, 7},
-                      ResetCase{12, {6, 5, 4, 3, 2, 1, 0, -1}, 6, 7}));
+INSTANTIATE_TEST_SUITE_P(MaxIntervals, LessonResetTest,
+                         ::testing::Values(ResetCase{0, {-1}, 3, 3}, ResetCase{2, {0, -1}, 5, 6},
+                                           ResetCase{4, {1, 0, -1}, 6, 7},
+                                           ResetCase{5, {2, 1, 0, -1}, 6, 7},
+                                           ResetCase{7, {3, 2, 1, 0, -1}, 6, 7},
+                                           ResetCase{9, {4, 3, 2, 1, 0, -1}, 6, 7},
+                                           ResetCase{12, {6, 5, 4, 3, 2, 1, 0, -1}, 6, 7}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(LessonTest, ResetWritesTheMatrixThenItsThreeLines) {
   StartLesson(4, 2);
   ResetLesson(state, fake.platform);
-  const std::vector<std::string> expected = {
-      "0:  1 0 -1 9 9 9 9 9 9 9", "1:  1 0 -1 9 9 9 9 9 9 9", "2:  1 0 -1 9 9 9 9 9 9 9",
-      "3:  9 9 9 9 9 9 9 9 9 9",  "4:  9 9 9 9 9 9 9 9 9 9",  "5:  9 9 9 9 9 9 9 9 9 9",
-      "6:  9 9 9 9 9 9 9 9 9 9",  "7:  9 9 9 9 9 9 9 9 9 9",  "8:  9 9 9 9 9 9 9 9 9 9",
-      "9:  9 9 9 9 9 9 9 9 9 9",  "",                         " lektions reset",
-      "Summe: 18",                "Noch zu machen: 21"};
+  const std::vector<std::string> expected = {"0:  1 0 -1 9 9 9 9 9 9 9",
+                                             "1:  1 0 -1 9 9 9 9 9 9 9",
+                                             "2:  1 0 -1 9 9 9 9 9 9 9",
+                                             "3:  9 9 9 9 9 9 9 9 9 9",
+                                             "4:  9 9 9 9 9 9 9 9 9 9",
+                                             "5:  9 9 9 9 9 9 9 9 9 9",
+                                             "6:  9 9 9 9 9 9 9 9 9 9",
+                                             "7:  9 9 9 9 9 9 9 9 9 9",
+                                             "8:  9 9 9 9 9 9 9 9 9 9",
+                                             "9:  9 9 9 9 9 9 9 9 9 9",
+                                             "",
+                                             " lektions reset",
+                                             "Summe: 18",
+                                             "Noch zu machen: 21"};
   EXPECT_EQ(fake.console.lines, expected);
 }
 

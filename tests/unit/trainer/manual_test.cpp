@@ -19,6 +19,7 @@
 #include "platform/embedded_archive.h"
 #include "platform/posix_services.h"
 #include "support/fakes.h"
+#include "support/param_names.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
@@ -42,15 +43,14 @@ Bytes MakeStoredZip(const std::vector<std::pair<std::string, Bytes>>& entries) {
   };
   for (const auto& [name, data] : entries) {
     const auto offset = static_cast<uint32_t>(zip.size());
-    const auto crc = static_cast<uint32_t>(
-        crc32(0, data.data(), static_cast<uInt>(data.size())));
+    const auto crc = static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
     const auto size = static_cast<uint32_t>(data.size());
     const auto nameLength = static_cast<uint32_t>(name.size());
     put32(zip, 0x04034b50);
-    put16(zip, 20);  // version needed
-    put16(zip, 0);   // flags
-    put16(zip, 0);   // stored
-    put16(zip, 0);   // time
+    put16(zip, 20);    // version needed
+    put16(zip, 0);     // flags
+    put16(zip, 0);     // stored
+    put16(zip, 0);     // time
     put16(zip, 0x21);  // 1980-01-01
     put32(zip, crc);
     put32(zip, size);
@@ -164,8 +164,8 @@ class ManualTest : public ::testing::Test {
 
   testing::FakePlatform fake;
   LoggingOs os;
-  Platform platform{fake.canvas, fake.display, fake.input,  fake.clock, fake.console,
-                    fake.random, os,           fake.audio,  fake.al,    fake.streams};
+  Platform platform{fake.canvas, fake.display, fake.input, fake.clock, fake.console,
+                    fake.random, os,           fake.audio, fake.al,    fake.streams};
   ProgramState state;
   std::string temp;
   std::string privateDir;
@@ -188,17 +188,17 @@ TEST_P(TempDirTest, TempThenTmpThenTmpdirThenSlashTmp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environment, TempDirTest,
-    ::testing::Values(
-        TempCase{{{"TEMP", "/t/temp"}, {"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}}, "/t/temp"},
-        TempCase{{{"TEMP", ""}, {"TMP", "/t/tmp"}}, "/t/tmp"},
-        TempCase{{{"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmp"},
-        TempCase{{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"},
-        TempCase{{{"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"},
-        TempCase{{}, "/tmp"},
-        TempCase{{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", ""}}, "/tmp"},
-        // Nothing is appended or removed.
-        TempCase{{{"TEMP", "/t/temp/"}}, "/t/temp/"},
-        TempCase{{{"TEMP", "C:\\Temp\\"}}, "C:\\Temp\\"}));
+    ::testing::Values(TempCase{{{"TEMP", "/t/temp"}, {"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}},
+                               "/t/temp"},
+                      TempCase{{{"TEMP", ""}, {"TMP", "/t/tmp"}}, "/t/tmp"},
+                      TempCase{{{"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmp"},
+                      TempCase{{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"},
+                      TempCase{{{"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"}, TempCase{{}, "/tmp"},
+                      TempCase{{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", ""}}, "/tmp"},
+                      // Nothing is appended or removed.
+                      TempCase{{{"TEMP", "/t/temp/"}}, "/t/temp/"},
+                      TempCase{{{"TEMP", "C:\\Temp\\"}}, "C:\\Temp\\"}),
+    ::tralindo::testing::ParamName());
 
 TEST(TempDir, EnvironmentIsReadAnewAtEveryCall) {
   testing::FakePlatform fake;
@@ -224,7 +224,8 @@ TEST_P(ManualLanguageTest, CopiesTheCurrentManualIntoThePrivateFolderAndOpensIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Manuals, ManualLanguageTest,
-                         ::testing::Values("Deutsch", "English", "Czech"));
+                         ::testing::Values("Deutsch", "English", "Czech"),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(ManualTest, EachOpeningWritesTheManualOfThatMomentIntoTheSameFolder) {
   OpenManual(state, platform);
@@ -305,10 +306,9 @@ TEST_F(ManualTest, InstallerRunsBetweenTheNoticesAndTheProgramEnds) {
   } catch (const ProgramEnded& end) {
     EXPECT_EQ(end.status, 0);
   }
-  EXPECT_EQ(os.log, (std::vector<std::string>{"open " + ManualPath(),
-                                              std::string("notice ") + kFirstNotice,
-                                              "run " + InstallerPath(),
-                                              std::string("notice ") + kSecondNotice}));
+  EXPECT_EQ(os.log, (std::vector<std::string>{
+                        "open " + ManualPath(), std::string("notice ") + kFirstNotice,
+                        "run " + InstallerPath(), std::string("notice ") + kSecondNotice}));
   EXPECT_EQ(os.madeExecutable, std::vector<std::string>{InstallerPath()});
   EXPECT_TRUE(executableWhenRun);
   EXPECT_EQ(bytesWhenRun, entryBytes["oalinst.exe"]);

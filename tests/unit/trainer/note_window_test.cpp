@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "trainer/language.h"
+#include "support/param_names.h"
 #include "support/screen_fixture.h"
 #include "trainer/exercise_screen.h"
+#include "trainer/language.h"
 
 namespace tralindo {
 namespace {
@@ -85,9 +86,9 @@ TEST_F(NoteWindowTest, StartLessonShowsThreeHeadsAndNoArrow) {
     SCOPED_TRACE(i);
     const int x = xs[i];
     const int y = ys[i];
-    EXPECT_EQ(Px(x + 11, y), kDark);        // outline top
-    EXPECT_EQ(Px(x + 11, y + 14), kDark);   // outline bottom
-    EXPECT_EQ(Px(x, y + 7), kDark);         // outline left end
+    EXPECT_EQ(Px(x + 11, y), kDark);       // outline top
+    EXPECT_EQ(Px(x + 11, y + 14), kDark);  // outline bottom
+    EXPECT_EQ(Px(x, y + 7), kDark);        // outline left end
     EXPECT_NE(Px(x + 11, y - 1), kDark);
     EXPECT_NE(Px(x + 11, y + 15), kDark);
     EXPECT_EQ(Px(x + 11, y + 2), i == 0 ? kBlue : kWhite);  // only the played tone coloured
@@ -203,8 +204,8 @@ TEST_P(StepThirteenStrokeTest, LiesAtTheHorizontalPlaceOfStepThirteen) {
   state.phase.ShowScalePhase = 1;
   DrawNoteWindow(state, platform);
   // Row 639 beside the panel's border columns 618..619.
-  const int strokePixels =
-      CountColour(canvas, 22, 639, 617, 639, kDark) + CountColour(canvas, 620, 639, 659, 639, kDark);
+  const int strokePixels = CountColour(canvas, 22, 639, 617, 639, kDark) +
+                           CountColour(canvas, 620, 639, 659, 639, kDark);
   if (c.from < 0) {
     EXPECT_EQ(strokePixels, 0);
     return;
@@ -218,10 +219,12 @@ TEST_P(StepThirteenStrokeTest, LiesAtTheHorizontalPlaceOfStepThirteen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, StepThirteenStrokeTest,
-                         ::testing::Values(StepStrokeCase{6, 12, 539},   // 13 steps, spacing 38
-                                           StepStrokeCase{7, 12, 500},   // 14 steps, spacing 35
-                                           StepStrokeCase{4, 12, 630},   // 11 steps, spacing 45, clipped at 659
-                                           StepStrokeCase{5, 7, -1}));   // 9 steps: beyond the window
+                         ::testing::Values(StepStrokeCase{6, 12, 539},  // 13 steps, spacing 38
+                                           StepStrokeCase{7, 12, 500},  // 14 steps, spacing 35
+                                           StepStrokeCase{
+                                               4, 12, 630},  // 11 steps, spacing 45, clipped at 659
+                                           StepStrokeCase{5, 7, -1}),
+                         ::tralindo::testing::ParamName());  // 9 steps: beyond the window
 
 // ---- Voice-range strip -----------------------------------------------------
 
@@ -352,7 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StripTextCase{u"...Bass...", 120, 590, 38},
                       StripTextCase{u"...Tenor...", 220, 590, 38},
                       StripTextCase{u"...Alt...", 320, 590, 38},
-                      StripTextCase{u"...Sopran...", 420, 590, 38}));
+                      StripTextCase{u"...Sopran...", 420, 590, 38}),
+    ::tralindo::testing::ParamName());
 
 TEST_F(NoteWindowTest, TwentyTwoNamesAtTheWhiteKeysOnly) {
   ASSERT_NE(state.resources.SmallFont, nullptr);

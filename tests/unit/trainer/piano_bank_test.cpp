@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/fakes.h"
+#include "support/param_names.h"
 #include "trainer/note_tables.h"
 #include "trainer/program_state.h"
 
@@ -33,7 +34,8 @@ TEST_F(PianoBankTest, LoadsThirtySevenSamplesOnPausedChannelsAtLowVolume) {
   ASSERT_EQ(fake.audio.cues.size(), 37u);
   for (int i = 0; i < 37; ++i) {
     const auto slot = static_cast<size_t>(i);
-    EXPECT_EQ(fake.audio.loadedUrls[slot], "ZIP::Incbin::RB5.ZIP//piano" + std::to_string(i) + ".ogg");
+    EXPECT_EQ(fake.audio.loadedUrls[slot],
+              "ZIP::Incbin::RB5.ZIP//piano" + std::to_string(i) + ".ogg");
     const SoundRef sound = state.audio.PianoSounds[slot];
     const ChannelRef channel = state.audio.PianoChannels[slot];
     EXPECT_EQ(sound, static_cast<SoundRef>(i + 1));
@@ -100,13 +102,13 @@ TEST_P(PianoToneTest, PlaysTheSampleOfNotePlusOffsetOnANewChannel) {
 
 // Tones above the bank sound an octave higher than the sample they use, so
 // their pitch class and octave stay right; nothing below 0 or above 36 is read.
-INSTANTIATE_TEST_SUITE_P(
-    Indexes, PianoToneTest,
-    ::testing::Values(ToneCase{0, 0, 0, 1.0f}, ToneCase{12, 0, 12, 1.0f},
-                      ToneCase{24, 12, 36, 1.0f}, ToneCase{12, 24, 36, 1.0f},
-                      ToneCase{12, 25, 25, 2.0f}, ToneCase{24, 14, 26, 2.0f},
-                      ToneCase{24, 23, 35, 2.0f}, ToneCase{24, 25, 25, 4.0f},
-                      ToneCase{0, -1, -1, 1.0f}, ToneCase{0, -13, -1, 1.0f}));
+INSTANTIATE_TEST_SUITE_P(Indexes, PianoToneTest,
+                         ::testing::Values(ToneCase{0, 0, 0, 1.0f}, ToneCase{12, 0, 12, 1.0f},
+                                           ToneCase{24, 12, 36, 1.0f}, ToneCase{12, 24, 36, 1.0f},
+                                           ToneCase{12, 25, 25, 2.0f}, ToneCase{24, 14, 26, 2.0f},
+                                           ToneCase{24, 23, 35, 2.0f}, ToneCase{24, 25, 25, 4.0f},
+                                           ToneCase{0, -1, -1, 1.0f}, ToneCase{0, -13, -1, 1.0f}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(PianoBankTest, SameNoteTwiceSoundsTwiceWithoutStoppingTheFirst) {
   Load();

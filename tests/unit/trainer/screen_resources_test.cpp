@@ -5,8 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "trainer/language.h"
+#include "support/param_names.h"
 #include "support/screen_fixture.h"
+#include "trainer/language.h"
 
 namespace tralindo {
 namespace {
@@ -23,15 +24,14 @@ struct PictureCase {
 };
 
 TEST_F(ScreenResourcesTest, LoadsTheEightPicturesFromTheArchive) {
-  const std::vector<PictureCase> pictures = {
-      {&Resources::ButtonImage, "ButtonN.png", 126, 69},
-      {&Resources::SliderImage, "Regler.png", 16, 36},
-      {&Resources::ScaleImage, "Scala.png", 600, 6},
-      {&Resources::BackgroundImage, "Hinter.png", 615, 629},
-      {&Resources::FlagImage, "Land.png", 40, 40},
-      {&Resources::TitleImage, "TitelE.png", 328, 115},
-      {&Resources::ArrowDownImage, "PfeilAb.png", 79, 52},
-      {&Resources::ArrowUpImage, "PfeilAuf.png", 81, 43}};
+  const std::vector<PictureCase> pictures = {{&Resources::ButtonImage, "ButtonN.png", 126, 69},
+                                             {&Resources::SliderImage, "Regler.png", 16, 36},
+                                             {&Resources::ScaleImage, "Scala.png", 600, 6},
+                                             {&Resources::BackgroundImage, "Hinter.png", 615, 629},
+                                             {&Resources::FlagImage, "Land.png", 40, 40},
+                                             {&Resources::TitleImage, "TitelE.png", 328, 115},
+                                             {&Resources::ArrowDownImage, "PfeilAb.png", 79, 52},
+                                             {&Resources::ArrowUpImage, "PfeilAuf.png", 81, 43}};
   LoadScreenResources(state, platform);
   std::vector<const Image*> first;
   for (const PictureCase& p : pictures) {
@@ -171,17 +171,17 @@ TEST_P(LabelIntervalButtonsTest, NamesTheExactIntervalOnItsButton) {
   EXPECT_EQ(state.Buttons[1]->Text, T(u"Hilfe"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Intervals, LabelIntervalButtonsTest,
-    ::testing::Values(LabelCase{0, u"Sekunde", u"Terz", u"Quarte"},
-                      LabelCase{1, u"kleine|Sekunde", u"Terz", u"Quarte"},
-                      LabelCase{2, u"große|Sekunde", u"Terz", u"Quarte"},
-                      LabelCase{3, u"Sekunde", u"kleine|Terz", u"Quarte"},
-                      LabelCase{4, u"Sekunde", u"große|Terz", u"Quarte"},
-                      LabelCase{5, u"Sekunde", u"Terz", u"Quarte"},
-                      LabelCase{6, u"Sekunde", u"Terz", u"Tritonus"},
-                      LabelCase{7, u"Sekunde", u"Terz", u"Quarte"},
-                      LabelCase{11, u"Sekunde", u"Terz", u"Quarte"}));
+INSTANTIATE_TEST_SUITE_P(Intervals, LabelIntervalButtonsTest,
+                         ::testing::Values(LabelCase{0, u"Sekunde", u"Terz", u"Quarte"},
+                                           LabelCase{1, u"kleine|Sekunde", u"Terz", u"Quarte"},
+                                           LabelCase{2, u"große|Sekunde", u"Terz", u"Quarte"},
+                                           LabelCase{3, u"Sekunde", u"kleine|Terz", u"Quarte"},
+                                           LabelCase{4, u"Sekunde", u"große|Terz", u"Quarte"},
+                                           LabelCase{5, u"Sekunde", u"Terz", u"Quarte"},
+                                           LabelCase{6, u"Sekunde", u"Terz", u"Tritonus"},
+                                           LabelCase{7, u"Sekunde", u"Terz", u"Quarte"},
+                                           LabelCase{11, u"Sekunde", u"Terz", u"Quarte"}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(ScreenResourcesTest, EachExerciseResetsTheThreeLabelsFirst) {
   LoadScreenResources(state, platform);

@@ -93,10 +93,10 @@ TEST_F(StartupTest, EscapeEndsTheProgramAfterTheExerciseAndClosesTheDevicesInOrd
   EXPECT_EQ(fake.al.calls[1], "alcCaptureOpenDevice 44100 4353 441000");
   EXPECT_EQ(fake.al.calls[2], "alcCaptureStart");
   const std::vector<std::string> tail(fake.al.calls.end() - 3, fake.al.calls.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"alcCaptureStop", "alcCaptureCloseDevice", "alcCloseDevice"}));
+  EXPECT_EQ(tail, (std::vector<std::string>{"alcCaptureStop", "alcCaptureCloseDevice",
+                                            "alcCloseDevice"}));
   // Several presses act as one: the program ends after the first exercise.
-  EXPECT_EQ(std::count(fake.console.lines.begin(), fake.console.lines.end(),
-                       std::string(37, '-')),
+  EXPECT_EQ(std::count(fake.console.lines.begin(), fake.console.lines.end(), std::string(37, '-')),
             1);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fakes.h"
+#include "support/param_names.h"
 #include "trainer/note_tables.h"
 #include "trainer/piano_bank.h"
 #include "trainer/program_state.h"
@@ -177,7 +178,8 @@ TEST_P(ReplayTest, PlaysTheFirstToneThenTheOtherTwentyOneTimesFadingInSinglePrec
 
 INSTANTIATE_TEST_SUITE_P(Directions, ReplayTest,
                          ::testing::Values(ReplayCase{1, 4, 3, 7}, ReplayCase{0, 9, 5, 4},
-                                           ReplayCase{1, 6, 0, 6}, ReplayCase{0, 6, 0, 6}));
+                                           ReplayCase{1, 6, 0, 6}, ReplayCase{0, 6, 0, 6}),
+                         ::tralindo::testing::ParamName());
 
 TEST_F(ToneQueueTest, AFigureReplacesWhatIsStillQueued) {
   state.exercise = ExerciseState{};
