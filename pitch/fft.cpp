@@ -31,7 +31,7 @@ namespace tralindo {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kMaxStages = 30;
-// Below this size the stages run one butterfly at a time.
+// Below 2^7 points the stages run one butterfly at a time.
 constexpr int32_t kSmallestVectorStages = 7;
 
 int32_t StageCount(int32_t n) {
@@ -194,10 +194,12 @@ template <int W>
 // Written lane by lane, which compilers turn into one conversion.
 template <int W>
 [[gnu::always_inline]] inline typename Vec<W>::D Widen(const typename Vec<W>::F& v) {
-  return [&]<size_t... I>(std::index_sequence<I...>) {
-    return typename Vec<W>::D{static_cast<double>(v[I])...};
+  if constexpr (W == 4) {
+    return typename Vec<W>::D{v[0], v[1], v[2], v[3]};
+  } else {
+    static_assert(W == 8);
+    return typename Vec<W>::D{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
   }
-  (std::make_index_sequence<W>{});
 }
 
 template <int W>

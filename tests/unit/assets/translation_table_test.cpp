@@ -46,8 +46,6 @@ std::vector<std::u16string> SplitLines(const std::u16string& text) {
   }
 }
 
-// Texts in failure messages are printed in the program's own UTF-8.
-
 bool IsHeader(const std::u16string& line) {
   return line.size() >= 2 && line.front() == u'[' && line.back() == u']' &&
          line.find(u'[', 1) == std::u16string::npos && line.find(u']') == line.size() - 1;

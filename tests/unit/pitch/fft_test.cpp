@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ struct VariantSize {
   FftVariant variant;
   int32_t n;
 };
+
+void PrintTo(const VariantSize& c, std::ostream* os) {
+  *os << VariantName(c.variant) << " " << c.n;
+}
 
 // Every variant this processor runs, at sizes that take the one-at-a-time
 // path (up to 64), the smallest vector sizes, and the analysis's 32,768.

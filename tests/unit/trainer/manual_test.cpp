@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +179,18 @@ struct TempCase {
   std::string expected;
 };
 
+// The variables a case sets (its values may hold backslashes, which the
+// test list of CTest would take for escapes).
+void PrintTo(const TempCase& c, std::ostream* os) {
+  *os << "variables:";
+  for (const auto& entry : c.env) *os << " " << entry.first;
+}
+
+std::string ToLowerAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return s;
+}
+
 class TempDirTest : public ::testing::TestWithParam<TempCase> {};
 
 TEST_P(TempDirTest, TempThenTmpThenTmpdirThenSlashTmp) {
@@ -188,17 +201,26 @@ TEST_P(TempDirTest, TempThenTmpThenTmpdirThenSlashTmp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environment, TempDirTest,
-    ::testing::Values(TempCase{{{"TEMP", "/t/temp"}, {"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}},
-                               "/t/temp"},
-                      TempCase{{{"TEMP", ""}, {"TMP", "/t/tmp"}}, "/t/tmp"},
-                      TempCase{{{"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmp"},
-                      TempCase{{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"},
-                      TempCase{{{"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"}, TempCase{{}, "/tmp"},
-                      TempCase{{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", ""}}, "/tmp"},
-                      // Nothing is appended or removed.
-                      TempCase{{{"TEMP", "/t/temp/"}}, "/t/temp/"},
-                      TempCase{{{"TEMP", "C:\\Temp\\"}}, "C:\\Temp\\"}),
-    ::tralindo::testing::ParamName());
+    ::testing::Values(
+        TempCase{{{"TEMP", "/t/temp"}, {"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}}, "/t/temp"},
+        TempCase{{{"TEMP", ""}, {"TMP", "/t/tmp"}}, "/t/tmp"},
+        TempCase{{{"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmp"},
+        TempCase{{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"},
+        TempCase{{{"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"},
+        TempCase{{}, "/tmp"},
+        TempCase{{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", ""}}, "/tmp"},
+        // Nothing is appended or removed.
+        TempCase{{{"TEMP", "/t/temp/"}}, "/t/temp/"},
+        TempCase{{{"TEMP", "C:\\Temp\\"}}, "C:\\Temp\\"}),
+    // Named after the variables set, "Empty" for one set to the empty text.
+    [](const ::testing::TestParamInfo<TempCase>& info) {
+      std::string name;
+      for (const auto& [variable, value] : info.param.env) {
+        name += (value.empty() ? "Empty" : "") + std::string(1, variable[0]) +
+                ToLowerAscii(variable.substr(1));
+      }
+      return (name.empty() ? "Nothing" : name) + "_" + std::to_string(info.index);
+    });
 
 TEST(TempDir, EnvironmentIsReadAnewAtEveryCall) {
   testing::FakePlatform fake;
@@ -225,7 +247,9 @@ TEST_P(ManualLanguageTest, CopiesTheCurrentManualIntoThePrivateFolderAndOpensIt)
 
 INSTANTIATE_TEST_SUITE_P(Manuals, ManualLanguageTest,
                          ::testing::Values("Deutsch", "English", "Czech"),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 TEST_F(ManualTest, EachOpeningWritesTheManualOfThatMomentIntoTheSameFolder) {
   OpenManual(state, platform);
