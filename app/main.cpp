@@ -3,6 +3,7 @@
 // archive) and runs Main. A fatal run-time error that nothing in the program
 // catches ends here: its message goes to standard error and the process ends
 // with exit status 255.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +23,10 @@
 
 int main() {
   using namespace tralindo;
+  // One malloc arena for every thread: the start-up decoding threads and the
+  // audio library's threads allocate little, and an arena of their own would
+  // keep its pages for the rest of the run.
+  mallopt(M_ARENA_MAX, 1);
   try {
     StreamLayer streams;
     streams.RegisterIncbin(u"RB5.ZIP", EmbeddedArchiveData(), EmbeddedArchiveSize());

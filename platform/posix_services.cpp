@@ -1,6 +1,7 @@
 #include "platform/posix_services.h"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,6 +105,8 @@ Text PosixOs::MakePrivateDirectory(const Text& parent) {
 bool PosixOs::MakeOwnerExecutable(const Text& path) {
   return chmod(ToUtf8(path).c_str(), S_IRUSR | S_IWUSR | S_IXUSR) == 0;
 }
+
+void PosixOs::ReleaseFreeMemory() { malloc_trim(0); }
 
 void PosixOs::DoEndProgram() {
   std::fflush(stdout);
