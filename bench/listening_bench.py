@@ -53,8 +53,8 @@ TONE_HZ = 220.0
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 
-# Where the trainer's frequency window shows the deviation marker and trail.
-TRAINER_TONE_AREA = (22, 182, 296, 396)
+# Where the trainer's frequency window shows the deviation marker.
+TRAINER_TONE_AREA = (230, 182, 60, 396)
 TRAINER_SIZE = (660, 760)
 
 
@@ -222,12 +222,12 @@ class Tone:
 
 
 class FineFeeder(h.Feeder):
-    """The harness's feeder with 5 ms chunks written 5 ms ahead while the
-    tone start is timed: a change of the signal is in the FIFO within about
-    10 ms of its first samples."""
+    """The harness's feeder with 5 ms chunks written 20 ms ahead while the
+    tone start is timed: a change of the signal is in the FIFO within 5 ms of
+    its first samples being made, with room for a busy machine's delays."""
 
     CHUNK = 220
-    LEAD = 0.005
+    LEAD = 0.02
 
 
 # --------------------------------------------------------------------------
@@ -368,7 +368,7 @@ def wait_for_change(client, window, area, reference, timeout):
         pixels = client.grab(window, area)
         if pixels is not None and pixels != reference:
             return time.monotonic()
-        time.sleep(0.003)
+        time.sleep(0.005)
     return None
 
 
@@ -404,10 +404,12 @@ def one_run(program, window_s, log_dir):
             figures["note"] = "display moved in silence"
         tone = Tone(TONE_HZ)
         harness.feeder.sing(tone)
-        shown = wait_for_change(client, window, area, reference, 5.0)
+        shown = wait_for_change(client, window, area, reference, 10.0)
         while tone.first_fill is None:
             time.sleep(0.001)
         figures["tone_ms"] = (shown - tone.first_fill) * 1000.0 if shown is not None else None
+        if shown is None:
+            figures["note"] = "tone not shown within 10 s (%s)" % harness.feeder.stats()
         if isinstance(program, TrainerProgram):
             figures["target"] = h.NOTE_NAMES[program.exercise.target_pitch_class]
 
