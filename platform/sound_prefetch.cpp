@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <system_error>
 
 namespace tralindo {
 
@@ -23,15 +24,22 @@ void SoundPrefetch::Start(StreamLayer& streams, const std::vector<Text>& urls, s
   // sounds takes more of them.
   auto next = std::make_shared<std::atomic<size_t>>(0);
   for (size_t w = 0; w < workers; ++w) {
-    workers_.emplace_back([this, &streams, next] {
-      for (size_t i = next->fetch_add(1); i < items_.size(); i = next->fetch_add(1)) {
-        Item& item = items_[i];
-        auto bytes = streams.ReadAllBytes(item.url);
-        if (!bytes) continue;
-        item.result.sound = DecodeOggVorbis(*bytes);
-        item.result.bytes = std::move(*bytes);
-      }
-    });
+    try {
+      workers_.emplace_back([this, &streams, next] {
+        for (size_t i = next->fetch_add(1); i < items_.size(); i = next->fetch_add(1)) {
+          Item& item = items_[i];
+          auto bytes = streams.ReadAllBytes(item.url);
+          if (!bytes) continue;
+          item.result.sound = DecodeOggVorbis(*bytes);
+          item.result.bytes = std::move(*bytes);
+        }
+      });
+    } catch (const std::system_error&) {
+      // No more threads to be had: the workers that run take every item;
+      // without any, nothing is prefetched and each URL is read when loaded.
+      if (workers_.empty()) items_.clear();
+      break;
+    }
   }
 }
 

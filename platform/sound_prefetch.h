@@ -25,7 +25,8 @@ class SoundPrefetch {
   // Starts reading and decoding the URLs on up to `workers` threads (at
   // least one). The stream layer must not change until the workers are
   // joined (ReadAllBytes keeps no state between calls, so the workers
-  // may read at the same time). A second call while URLs wait to be taken adds nothing.
+  // may read at the same time). When no thread can be started, nothing is
+  // prefetched. A second call while URLs wait to be taken adds nothing.
   void Start(StreamLayer& streams, const std::vector<Text>& urls, size_t workers);
   struct Result {
     std::vector<uint8_t> bytes;         // empty when the URL did not open
