@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct WorkerCase {
   const char* name;
   size_t workers;
 };
+
+// Printed by its name, so that the test list shows no bytes.
+void PrintTo(const WorkerCase& c, std::ostream* os) { *os << c.name; }
 
 class SoundPrefetchTest : public ::testing::TestWithParam<WorkerCase> {};
 
