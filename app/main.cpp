@@ -3,6 +3,8 @@
 // archive) and runs Main. Anything that escapes the program ends here: a
 // fatal run-time error or any other exception has its message written to
 // standard error, and the process ends with exit status 255.
+#include <malloc.h>
+
 #include <exception>
 #include <memory>
 
@@ -14,6 +16,10 @@
 
 int main() {
   using namespace tralindo;
+  // One malloc arena for every thread: the start-up decoding threads and the
+  // audio library's threads allocate little, and an arena of their own would
+  // keep its pages for the rest of the run.
+  mallopt(M_ARENA_MAX, 1);
   try {
     // The audio library is loaded now, at process start.
     auto real = std::make_unique<RealPlatform>(EmbeddedArchiveData(), EmbeddedArchiveSize());

@@ -4,10 +4,13 @@
 // translation table), and the first full redraw. Run by hand with a desktop
 // and sound devices (Xvfb and a PulseAudio server will do):
 //   cmake --build build/release --target startup_bench && build/release/bench/startup_bench
+// With TRALINDO_NO_PREFETCH set, the samples are decoded where they are
+// loaded, on the main thread, as before start-up decoded them in advance.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -76,6 +79,10 @@ int main() {
     std::fprintf(stderr, "the OpenAL library could not be loaded\n");
     return 1;
   }
+  // As the program does: the piano samples decode on worker threads from
+  // here on, and loading them below waits for what is left.
+  const bool prefetch = std::getenv("TRALINDO_NO_PREFETCH") == nullptr;
+  if (prefetch) PrefetchPianoSounds(*state, platform);
   audio.EnableOpenALDrivers();
   state->audio.OutputDevice = openal.alcOpenDevice(nullptr);
   const bool captured = OpenCaptureDevice(state->detection, openal) == 1;
@@ -116,7 +123,8 @@ int main() {
                Ms(tLibrary, tDevices));
   std::fprintf(stderr, "  window                       %8.1f\n", Ms(tDevices, tWindow));
   std::fprintf(stderr, "  fonts                        %8.1f\n", Ms(tWindow, tFonts));
-  std::fprintf(stderr, "  piano samples (decode 37)    %8.1f\n", Ms(tFonts, tSamples));
+  std::fprintf(stderr, "  piano samples (%s)%8.1f\n", prefetch ? "wait, load 37 " : "decode 37    ",
+               Ms(tFonts, tSamples));
   std::fprintf(stderr, "  pictures, buttons, table     %8.1f\n", Ms(tSamples, tPictures));
   std::fprintf(stderr, "  first redraw and present     %8.1f\n", Ms(tPictures, tFrame));
   std::fprintf(stderr, "  main to first frame          %8.1f\n", Ms(t0, tFrame));

@@ -35,6 +35,10 @@ class AudioLayer {
   // Opens the URL and decodes the Ogg Vorbis data completely; 0 on failure.
   // flags 0: not looped.
   virtual SoundRef LoadSoundFromUrl(const Text& url, int32_t flags) = 0;
+  // May start reading and decoding these URLs in the background, so that
+  // their LoadSoundFromUrl later only takes the result; what loads is the
+  // same either way. Does nothing unless the layer can work ahead.
+  virtual void PrefetchSounds(const std::vector<Text>& urls) { (void)urls; }
   // With channel 0: a fresh channel with the sound cued from its beginning,
   // paused. 0 when no channel could be had.
   virtual ChannelRef CueSoundOnChannel(SoundRef sound, ChannelRef channel) = 0;

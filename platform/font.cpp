@@ -4,7 +4,10 @@
 #include FT_FREETYPE_H
 
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/stream_layer.h"
 
@@ -18,8 +21,9 @@ long FloorPixels(FT_Pos v) { return v >> 6; }
 long RoundPixels(FT_Pos v) { return (v + 32) >> 6; }
 
 // One face at one pixel size. Each font owns its FreeType library instance,
-// so fonts are independent of each other; the file's bytes stay alive for the
-// face's lifetime, as FT_New_Memory_Face requires.
+// so fonts are independent of each other; the file's bytes, which fonts of
+// one file share, stay alive for the face's lifetime, as FT_New_Memory_Face
+// requires.
 class FreeTypeFont : public Font {
  public:
   ~FreeTypeFont() override {
@@ -27,14 +31,14 @@ class FreeTypeFont : public Font {
     if (library_ != nullptr) FT_Done_FreeType(library_);
   }
 
-  bool Open(std::vector<uint8_t> bytes, int32_t sizePx) {
+  bool Open(std::shared_ptr<const std::vector<uint8_t>> bytes, int32_t sizePx) {
     bytes_ = std::move(bytes);
-    if (bytes_.empty() || sizePx <= 0) return false;
+    if (bytes_ == nullptr || bytes_->empty() || sizePx <= 0) return false;
     if (FT_Init_FreeType(&library_) != 0) {
       library_ = nullptr;
       return false;
     }
-    if (FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), 0,
+    if (FT_New_Memory_Face(library_, bytes_->data(), static_cast<FT_Long>(bytes_->size()), 0,
                            &face_) != 0) {
       face_ = nullptr;
       return false;
@@ -88,7 +92,7 @@ class FreeTypeFont : public Font {
     return glyph;
   }
 
-  std::vector<uint8_t> bytes_;
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;
   FT_Library library_ = nullptr;
   FT_Face face_ = nullptr;
   int ascender_ = 0;
@@ -96,20 +100,34 @@ class FreeTypeFont : public Font {
   mutable std::unordered_map<char16_t, Glyph> cache_;
 };
 
-}  // namespace
-
-std::shared_ptr<Font> LoadFontFromBytes(std::vector<uint8_t> bytes, int32_t sizePx,
-                                        int32_t /*style*/) {
+std::shared_ptr<Font> OpenFont(std::shared_ptr<const std::vector<uint8_t>> bytes, int32_t sizePx) {
   auto font = std::make_shared<FreeTypeFont>();
   if (!font->Open(std::move(bytes), sizePx)) return nullptr;
   return font;
 }
 
+}  // namespace
+
+std::shared_ptr<Font> LoadFontFromBytes(std::vector<uint8_t> bytes, int32_t sizePx,
+                                        int32_t /*style*/) {
+  return OpenFont(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), sizePx);
+}
+
 std::shared_ptr<Font> LoadFontFromUrl(StreamLayer& streams, const Text& url, int32_t sizePx,
-                                      int32_t style) {
-  auto bytes = streams.ReadAllBytes(url);
-  if (!bytes) return nullptr;
-  return LoadFontFromBytes(std::move(*bytes), sizePx, style);
+                                      int32_t /*style*/) {
+  // The fonts of one file at several sizes share its bytes (the program
+  // loads "arial.ttf" at three sizes), as long as one of them lives.
+  static std::map<std::pair<const StreamLayer*, Text>, std::weak_ptr<const std::vector<uint8_t>>>
+      shared;
+  auto& entry = shared[{&streams, url}];
+  auto bytes = entry.lock();
+  if (bytes == nullptr) {
+    auto read = streams.ReadAllBytes(url);
+    if (!read) return nullptr;
+    bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*read));
+    entry = bytes;
+  }
+  return OpenFont(std::move(bytes), sizePx);
 }
 
 }  // namespace tralindo

@@ -1,5 +1,7 @@
 #include "platform/openal_audio_layer.h"
 
+#include <AL/efx.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -106,7 +108,10 @@ bool OpenAlAudioLayer::StartDevice(const char* deviceName) {
   deviceName_ = deviceName != nullptr ? deviceName : "";
   ALCdevice* device = static_cast<ALCdevice*>(library_.alcOpenDevice(deviceName));
   if (device == nullptr) return false;
-  ALCcontext* context = al_.alcCreateContext(device, nullptr);
+  // No auxiliary sends: the layer uses no effects, and every voice of the
+  // context would carry their state.
+  const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  ALCcontext* context = al_.alcCreateContext(device, attributes);
   if (context == nullptr) {
     library_.alcCloseDevice(device);
     return false;
@@ -125,7 +130,7 @@ bool OpenAlAudioLayer::StartDevice(const char* deviceName) {
   rest_.DeviceStarted(now);
   watch_.Restored(now);
   al_.alGetError();
-  for (Sound& sound : sounds_) sound.buffer = MakeBuffer(sound.pcm);
+  for (Sound& sound : sounds_) sound.buffer = MakeSoundBuffer(sound);
   return true;
 }
 
@@ -220,28 +225,49 @@ uint32_t OpenAlAudioLayer::MakeBuffer(const DecodedSound& pcm) {
   return buffer;
 }
 
-SoundRef OpenAlAudioLayer::LoadSoundFromUrl(const Text& url, int32_t /*flags: sounds never loop*/) {
-  StartFirstDriverIfNoneSelected();
-  const auto bytes = streams_.ReadAllBytes(url);
-  if (!bytes) return 0;
-  return LoadSoundFromBytes(*bytes);
+uint32_t OpenAlAudioLayer::MakeSoundBuffer(const Sound& sound) {
+  if (sound.ogg.empty()) return MakeBuffer(sound.pcm);
+  if (!OpenAlRunning()) return 0;
+  const auto pcm = DecodeOggVorbis(sound.ogg);
+  return pcm ? MakeBuffer(*pcm) : 0;
 }
 
-SoundRef OpenAlAudioLayer::LoadSoundFromBytes(const std::vector<uint8_t>& bytes) {
+SoundRef OpenAlAudioLayer::LoadSoundFromUrl(const Text& url, int32_t /*flags: sounds never loop*/) {
+  StartFirstDriverIfNoneSelected();
+  if (auto prefetched = prefetch_.Take(url)) {
+    if (!prefetched->sound) return 0;
+    return AddSound(std::move(*prefetched->sound), std::move(prefetched->bytes));
+  }
+  auto bytes = streams_.ReadAllBytes(url);
+  if (!bytes) return 0;
+  return LoadSoundFromBytes(std::move(*bytes));
+}
+
+void OpenAlAudioLayer::PrefetchSounds(const std::vector<Text>& urls) {
+  prefetch_.Start(streams_, urls, SoundPrefetch::UsableProcessors(4));
+}
+
+SoundRef OpenAlAudioLayer::LoadSoundFromBytes(std::vector<uint8_t> bytes) {
   auto decoded = DecodeOggVorbis(bytes);
   if (!decoded) return 0;
-  return AddDecodedSound(std::move(*decoded));
+  return AddSound(std::move(*decoded), std::move(bytes));
 }
 
 SoundRef OpenAlAudioLayer::AddDecodedSound(DecodedSound sound) {
+  return AddSound(std::move(sound), {});
+}
+
+SoundRef OpenAlAudioLayer::AddSound(DecodedSound sound, std::vector<uint8_t> ogg) {
   if ((sound.channels != 1 && sound.channels != 2) || sound.rate <= 0 ||
       sound.samples.size() % static_cast<size_t>(sound.channels) != 0 ||
       sounds_.size() >= static_cast<size_t>(std::numeric_limits<SoundRef>::max())) {
     return 0;
   }
   StartFirstDriverIfNoneSelected();
-  Sound entry{std::move(sound), 0};
-  entry.buffer = MakeBuffer(entry.pcm);
+  Sound entry{{}, std::move(ogg), 0};
+  entry.buffer = MakeBuffer(sound);
+  // A sound read as Ogg Vorbis keeps only those bytes; the PCM goes.
+  if (entry.ogg.empty()) entry.pcm = std::move(sound);
   sounds_.push_back(std::move(entry));
   return static_cast<SoundRef>(sounds_.size());
 }

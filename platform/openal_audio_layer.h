@@ -7,8 +7,10 @@
 // enumerates and "OpenAL Default" for its default device. A running OpenAL
 // driver owns one device with one current context.
 //
-// Sounds keep their decoded 16-bit PCM in memory, so a driver switch only
-// makes new AL buffers from it; nothing is read or decoded again.
+// A sound given as decoded PCM keeps it, so a driver switch only makes new
+// AL buffers from it. A sound read as Ogg Vorbis keeps only those bytes (a
+// tenth of the PCM, which the AL buffer holds already): a driver switch
+// decodes them again; nothing is read again.
 //
 // Channels are slots, each with an AL source while an OpenAL driver runs (at
 // most kMaxChannels, fewer when the library gives fewer sources). A fresh
@@ -39,6 +41,7 @@
 #include "platform/openal_library.h"
 #include "platform/output_rest.h"
 #include "platform/posix_services.h"
+#include "platform/sound_prefetch.h"
 #include "platform/stream_layer.h"
 #include "platform/vorbis_decoder.h"
 
@@ -57,6 +60,9 @@ class OpenAlAudioLayer : public AudioLayer {
   std::vector<Text> ListAudioDriverNames() override;
   int32_t SelectAudioDriver(const Text& name) override;
   SoundRef LoadSoundFromUrl(const Text& url, int32_t flags) override;
+  // Decodes the URLs on worker threads (one per usable processor, at most
+  // four) until the first of them is loaded, which joins the workers.
+  void PrefetchSounds(const std::vector<Text>& urls) override;
   // With a channel that is still valid, the sound is cued on that channel
   // again (same reference); otherwise as with 0.
   ChannelRef CueSoundOnChannel(SoundRef sound, ChannelRef channel) override;
@@ -66,7 +72,7 @@ class OpenAlAudioLayer : public AudioLayer {
   void ServiceAudioOutput() override;
 
   // A sound from Ogg Vorbis bytes; 0 when they do not decode.
-  SoundRef LoadSoundFromBytes(const std::vector<uint8_t>& bytes);
+  SoundRef LoadSoundFromBytes(std::vector<uint8_t> bytes);
   // A sound from decoded PCM (one or two channels); 0 when unusable.
   SoundRef AddDecodedSound(DecodedSound sound);
 
@@ -92,7 +98,8 @@ class OpenAlAudioLayer : public AudioLayer {
     std::string deviceName;  // as the library names the device
   };
   struct Sound {
-    DecodedSound pcm;
+    DecodedSound pcm;          // empty for a sound kept as Ogg Vorbis
+    std::vector<uint8_t> ogg;  // the Ogg Vorbis data it was read from, if any
     uint32_t buffer = 0;
   };
   struct Channel {
@@ -115,6 +122,8 @@ class OpenAlAudioLayer : public AudioLayer {
   bool AnyChannelPlaying() const;
   int32_t LengthMs(const Channel& channel) const;
   uint32_t MakeBuffer(const DecodedSound& pcm);
+  uint32_t MakeSoundBuffer(const Sound& sound);
+  SoundRef AddSound(DecodedSound pcm, std::vector<uint8_t> ogg);
   int32_t FindChannel(ChannelRef ref) const;  // slot index, -1 when stale
   ChannelRef RefOf(int32_t slot) const;
   int32_t TakeSlot();
@@ -139,6 +148,7 @@ class OpenAlAudioLayer : public AudioLayer {
   DeviceWatch watch_;
   bool sourceLimitReached_ = false;
   std::vector<Sound> sounds_;
+  SoundPrefetch prefetch_;
   std::vector<Channel> channels_;
   uint64_t order_ = 0;
 };

@@ -34,6 +34,9 @@ class Os {
   virtual Text PrivateDirectory(const Text& parent) = 0;
   // Gives the file owner-only read, write and execute permission.
   virtual bool MakeOwnerExecutable(const Text& path) = 0;
+  // Hands the memory that the program has freed back to the system, where
+  // the allocator keeps it otherwise; a hint that may do nothing.
+  virtual void ReleaseFreeMemory() {}
   // Ends the process at once with exit status 0.
   [[noreturn]] void EndProgram() {
     DoEndProgram();

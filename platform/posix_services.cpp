@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -137,6 +138,8 @@ Text PosixOs::PrivateDirectory(const Text& parent) {
 bool PosixOs::MakeOwnerExecutable(const Text& path) {
   return chmod(ToSystemBytes(path).c_str(), S_IRUSR | S_IWUSR | S_IXUSR) == 0;
 }
+
+void PosixOs::ReleaseFreeMemory() { malloc_trim(0); }
 
 void PosixOs::DoEndProgram() {
   std::fflush(stdout);

@@ -26,6 +26,8 @@ class PosixOs : public Os {
   int32_t RunProcessAndWait(const Text& path) override;
   Text PrivateDirectory(const Text& parent) override;
   bool MakeOwnerExecutable(const Text& path) override;
+  // malloc_trim: also the arenas of threads that have ended.
+  void ReleaseFreeMemory() override;
 
  protected:
   void DoEndProgram() override;

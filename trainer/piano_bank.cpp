@@ -1,5 +1,7 @@
 #include "trainer/piano_bank.h"
 
+#include <vector>
+
 #include "platform/platform.h"
 #include "trainer/lesson.h"
 #include "trainer/program_state.h"
@@ -9,15 +11,25 @@ namespace {
 
 constexpr int32_t kBankSize = 37;  // samples 0 .. 36, sample i a semitone above i - 1
 
+Text PianoSampleUrl(const ProgramState& state, int32_t i) {
+  return state.resources.DataPath + u"piano" + StringFromInt(i) + u".ogg";
+}
+
 }  // namespace
+
+void PrefetchPianoSounds(ProgramState& state, Platform& platform) {
+  std::vector<Text> urls;
+  urls.reserve(kBankSize);
+  for (int32_t i = 0; i < kBankSize; ++i) urls.push_back(PianoSampleUrl(state, i));
+  platform.audio.PrefetchSounds(urls);
+}
 
 int32_t LoadPianoSounds(ProgramState& state, Platform& platform) {
   AudioState& audio = state.audio;
   if (audio.PianoSounds.size() < 40) audio.PianoSounds.resize(40, 0);
   if (audio.PianoChannels.size() < 40) audio.PianoChannels.resize(40, 0);
   for (int32_t i = 0; i < kBankSize; ++i) {
-    const Text url = state.resources.DataPath + u"piano" + StringFromInt(i) + u".ogg";
-    const SoundRef sound = platform.audio.LoadSoundFromUrl(url, 0);
+    const SoundRef sound = platform.audio.LoadSoundFromUrl(PianoSampleUrl(state, i), 0);
     audio.PianoSounds[static_cast<size_t>(i)] = sound;
     // The loader's channels stay paused: nothing sounds at start-up.
     const ChannelRef channel = sound != 0 ? platform.audio.CueSoundOnChannel(sound, 0) : 0;

@@ -7,6 +7,10 @@ namespace tralindo {
 struct ProgramState;
 struct Platform;
 
+// Lets the audio layer start decoding the 37 samples in the background (the
+// URLs LoadPianoSounds loads, from the current DataPath); loading them later
+// takes the results.
+void PrefetchPianoSounds(ProgramState& state, Platform& platform);
 // Loads "piano0.ogg" .. "piano36.ogg", cues each on a paused channel at 0.1,
 // and sets the starting lesson and voice range.
 int32_t LoadPianoSounds(ProgramState& state, Platform& platform);

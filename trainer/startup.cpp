@@ -39,6 +39,9 @@ void Main(ProgramState& state, Platform& platform) {
   state.resources.DataPath = u"ZIP::Incbin::RB5.ZIP//";
 
   if (!platform.al.OpenALLibraryLoaded()) InstallAudioLibrary(state, platform);
+  // The piano samples decode while the audio devices, the window and the
+  // fonts open; LoadPianoSounds takes the results.
+  PrefetchPianoSounds(state, platform);
 
   platform.audio.EnableOpenALDrivers();
   state.audio.AudioDriverNames = platform.audio.ListAudioDriverNames();
@@ -65,6 +68,9 @@ void Main(ProgramState& state, Platform& platform) {
   platform.al.alcCaptureStart(state.detection.CaptureDevice);
   platform.canvas.SetClearColour(109, 184, 203);
   platform.canvas.SetBlendMode(3);
+  // What start-up read, decoded and unpacked (partly on the decoding
+  // threads) has been freed; the allocator gives it back.
+  platform.os.ReleaseFreeMemory();
 
   for (;;) {
     NextExercise(state, platform);

@@ -199,6 +199,8 @@ class FakeAudio : public AudioLayer {
   std::vector<std::string> selected;
   std::map<std::string, int32_t> selectResult;  // default 1 for listed names
   std::vector<std::string> loadedUrls;
+  std::vector<std::string> prefetchedUrls;
+  std::vector<size_t> loadsBeforePrefetch;  // per PrefetchSounds call: loads made before it
   std::vector<Cue> cues;         // index = channel - 1
   std::vector<ChannelRef> played;  // channels in the order they were unpaused
   int serviced = 0;                // calls of ServiceAudioOutput
@@ -214,6 +216,10 @@ class FakeAudio : public AudioLayer {
     selected.push_back(n);
     const auto it = selectResult.find(n);
     return it == selectResult.end() ? 1 : it->second;
+  }
+  void PrefetchSounds(const std::vector<Text>& urls) override {
+    for (const Text& url : urls) prefetchedUrls.push_back(ToUtf8(url));
+    loadsBeforePrefetch.push_back(loadedUrls.size());
   }
   SoundRef LoadSoundFromUrl(const Text& url, int32_t) override {
     loadedUrls.push_back(ToUtf8(url));

@@ -298,6 +298,51 @@ TEST_F(OpenAlAudioLayerTest, ChannelsOfAnEarlierDriverGoStaleOnASwitch) {
   EXPECT_FLOAT_EQ(SourceFloat(source, AL_GAIN), 1.0f);
 }
 
+// A sound read as Ogg Vorbis keeps only those bytes; every driver switched
+// to decodes them again into an equal buffer, whether the sound was loaded
+// on the spot or prefetched by worker threads.
+TEST_F(OpenAlAudioLayerTest, ASoundReadAsOggSoundsOnEveryDriverSwitchedTo) {
+  layer.EnableOpenALDrivers();
+  const std::vector<Text> devices = DeviceDrivers();
+  ASSERT_FALSE(devices.empty()) << "the null backend enumerates no output device";
+  const Text url = FromUtf8(FixturePath());
+  const Text missing = FromUtf8(FixturePath() + ".missing");
+  layer.PrefetchSounds({url, missing});
+  const SoundRef prefetched = layer.LoadSoundFromUrl(url, 0);
+  const SoundRef direct = layer.LoadSoundFromUrl(url, 0);  // taken already: read on the spot
+  EXPECT_EQ(layer.LoadSoundFromUrl(missing, 0), 0);
+  ASSERT_NE(prefetched, 0);
+  ASSERT_NE(direct, 0);
+  EXPECT_NE(prefetched, direct);
+  ASSERT_EQ(layer.CurrentDriverName(), u"OpenAL Default");
+
+  for (const Text& driver :
+       {Text(u"OpenAL Default"), devices.front(), Text(u"Null"), Text(u"OpenAL Default")}) {
+    SCOPED_TRACE(ToUtf8(driver));
+    if (driver != u"OpenAL Default" || layer.CurrentDriverName() != driver) {
+      ASSERT_EQ(layer.SelectAudioDriver(driver), 1);
+    }
+    for (const SoundRef sound : {prefetched, direct}) {
+      SCOPED_TRACE(sound);
+      const uint32_t buffer = layer.BufferOfSound(sound);
+      if (driver == u"Null") {
+        EXPECT_EQ(buffer, 0u);
+        continue;
+      }
+      ASSERT_NE(buffer, 0u);
+      EXPECT_EQ(BufferInt(buffer, AL_FREQUENCY), 22050);
+      EXPECT_EQ(BufferInt(buffer, AL_CHANNELS), 2);
+      EXPECT_EQ(BufferInt(buffer, AL_SIZE), 11025 * 2 * 2);
+      const ChannelRef channel = layer.CueSoundOnChannel(sound, 0);
+      layer.UnpauseChannel(channel);
+      const uint32_t source = layer.SourceOfChannel(channel);
+      ASSERT_NE(source, 0u);
+      EXPECT_EQ(SourceInt(source, AL_BUFFER), static_cast<ALint>(buffer));
+      EXPECT_TRUE(PlaysToItsEnd(source));
+    }
+  }
+}
+
 // The program keeps 37 cued channels paused from start-up on and then cues a
 // new channel for every note, far more notes than the library has sources.
 TEST_F(OpenAlAudioLayerTest, ThousandsOfNotesNeverRunOutOfChannels) {

@@ -51,6 +51,18 @@ TEST_F(PianoBankTest, LoadsThirtySevenSamplesOnPausedChannelsAtLowVolume) {
   }
 }
 
+// The prefetch names exactly the samples that loading takes afterwards, in
+// the same order, from the data path current at the time.
+TEST_F(PianoBankTest, PrefetchNamesTheSamplesThatLoadingTakes) {
+  PrefetchPianoSounds(state, fake.platform);
+  EXPECT_TRUE(fake.audio.loadedUrls.empty());
+  ASSERT_EQ(fake.audio.loadsBeforePrefetch, std::vector<size_t>{0});
+  Load();
+  EXPECT_EQ(fake.audio.prefetchedUrls, fake.audio.loadedUrls);
+  ASSERT_EQ(fake.audio.prefetchedUrls.size(), 37u);
+  EXPECT_EQ(fake.audio.prefetchedUrls.back(), "ZIP::Incbin::RB5.ZIP//piano36.ogg");
+}
+
 TEST_F(PianoBankTest, LoadingSetsTheStartingLessonAndVoiceRange) {
   state.lesson.MaxInterval = 12;
   state.lesson.ToneCount = 6;

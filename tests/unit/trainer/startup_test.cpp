@@ -56,6 +56,9 @@ TEST_F(StartupTest, WithoutAPlaybackDeviceItEndsBeforeCaptureAndWindow) {
   EXPECT_EQ(error, "No access to OpenAL Device !");
   EXPECT_EQ(fake.al.calls, std::vector<std::string>{"alcOpenDevice"});
   EXPECT_FALSE(fake.display.opened);
+  // The samples were already being decoded while the device was sought.
+  EXPECT_EQ(fake.audio.prefetchedUrls.size(), 37u);
+  EXPECT_TRUE(fake.audio.loadedUrls.empty());
 }
 
 TEST_F(StartupTest, WithoutACaptureDeviceItEndsBeforeTheWindow) {
@@ -72,6 +75,7 @@ TEST_F(StartupTest, WithoutTheAudioLibraryItTakesTheInstallerPathAndOpensNothing
   EXPECT_EQ(RunMain(), 0);
   EXPECT_TRUE(fake.al.calls.empty());
   EXPECT_FALSE(fake.audio.driversEnabled);
+  EXPECT_TRUE(fake.audio.prefetchedUrls.empty());
   EXPECT_FALSE(fake.display.opened);
   EXPECT_EQ(fake.os.ApplicationTitle().size(), 97u);
 }
@@ -92,6 +96,10 @@ TEST_F(StartupTest, EscapeEndsTheProgramAfterTheExerciseAndClosesTheDevicesInOrd
   EXPECT_EQ(fake.al.calls[0], "alcOpenDevice");
   EXPECT_EQ(fake.al.calls[1], "alcCaptureOpenDevice 44100 4353 441000");
   EXPECT_EQ(fake.al.calls[2], "alcCaptureStart");
+  // The piano samples are prefetched once, before the devices open, and
+  // loaded later in the same order.
+  EXPECT_EQ(fake.audio.loadsBeforePrefetch, std::vector<size_t>{0});
+  EXPECT_EQ(fake.audio.prefetchedUrls, fake.audio.loadedUrls);
   const std::vector<std::string> tail(fake.al.calls.end() - 3, fake.al.calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"alcCaptureStop", "alcCaptureCloseDevice",
                                             "alcCloseDevice"}));
