@@ -130,7 +130,8 @@ bool Canvas::RestoreBaseLayer(const LayerSources& sources) {
   for (int ty = 0; ty < tileRows_; ++ty) {
     const int y0 = ty * kTile;
     const int y1 = std::min(height_, y0 + kTile);
-    uint8_t* marks = overLayer_.data() + static_cast<size_t>(ty) * static_cast<size_t>(tileColumns_);
+    uint8_t* marks =
+        overLayer_.data() + static_cast<size_t>(ty) * static_cast<size_t>(tileColumns_);
     uint8_t* damage = damage_.data() + static_cast<size_t>(ty) * static_cast<size_t>(tileColumns_);
     for (int tx = 0; tx < tileColumns_;) {
       if (marks[tx] == 0) {
@@ -145,7 +146,8 @@ bool Canvas::RestoreBaseLayer(const LayerSources& sources) {
       const int x0 = first * kTile;
       const int x1 = std::min(width_, tx * kTile);
       for (int y = y0; y < y1; ++y) {
-        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x0);
+        const size_t at =
+            static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x0);
         std::copy(layer_.begin() + static_cast<std::ptrdiff_t>(at),
                   layer_.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(x1 - x0)),
                   pixels_.begin() + static_cast<std::ptrdiff_t>(at));

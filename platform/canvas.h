@@ -159,7 +159,7 @@ class Canvas {
   std::vector<uint32_t> pixels_;
   int tileColumns_;
   int tileRows_;
-  std::vector<uint8_t> damage_;  // drawn since the last ClearDamage
+  std::vector<uint8_t> damage_;     // drawn since the last ClearDamage
   std::vector<uint8_t> overLayer_;  // drawn since the base layer was laid
   std::vector<uint32_t> layer_;
   LayerSources layerSources_;
@@ -176,7 +176,8 @@ class Canvas {
 
 // Packs a colour as PixelAt returns it.
 constexpr uint32_t Rgb(int r, int g, int b) {
-  return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+  return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
+         static_cast<uint32_t>(b);
 }
 
 }  // namespace tralindo

@@ -63,9 +63,7 @@ int ControlCharOf(SDL_Keycode sym) {
   }
 }
 
-uint32_t ButtonBit(int32_t button) {
-  return button >= 1 && button <= 32 ? 1u << (button - 1) : 0u;
-}
+uint32_t ButtonBit(int32_t button) { return button >= 1 && button <= 32 ? 1u << (button - 1) : 0u; }
 
 // SDL's button numbers to the program's: 1 left, 2 right, 3 middle.
 int32_t ProgramButton(uint8_t sdlButton) {
@@ -245,10 +243,10 @@ void SdlWindow::Show() {
                     static_cast<size_t>(r.w) * sizeof(uint32_t));
       }
     } else {
-      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, canvasRow(r.y) + r.x,
-                        canvas_.Width() * static_cast<int>(sizeof(uint32_t)), surface->format->format,
-                        SurfaceRow(*surface, r.y) + r.x * surface->format->BytesPerPixel,
-                        surface->pitch);
+      SDL_ConvertPixels(
+          r.w, r.h, SDL_PIXELFORMAT_RGB888, canvasRow(r.y) + r.x,
+          canvas_.Width() * static_cast<int>(sizeof(uint32_t)), surface->format->format,
+          SurfaceRow(*surface, r.y) + r.x * surface->format->BytesPerPixel, surface->pitch);
     }
     copied += static_cast<int64_t>(r.w) * r.h;
   }

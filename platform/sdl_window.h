@@ -120,13 +120,13 @@ class SdlWindow : public Display, public Input {
   int64_t presents_ = 0;
   bool needsRepaint_ = true;
   int32_t hertz_ = 60;
-  double nextFrameMs_ = 0;         // due time of the next frame, SDL ticks
+  double nextFrameMs_ = 0;  // due time of the next frame, SDL ticks
   std::array<int32_t, 256> keyHits_{};
   std::deque<TypedChar> typed_;
-  int32_t pendingKey_ = -1;        // the key whose text input may follow
+  int32_t pendingKey_ = -1;  // the key whose text input may follow
   int32_t pointerX_ = 0;
   int32_t pointerY_ = 0;
-  uint32_t buttons_ = 0;           // bit n - 1 set while button n is held
+  uint32_t buttons_ = 0;  // bit n - 1 set while button n is held
   bool closeRequested_ = false;
 };
 
