@@ -54,10 +54,109 @@ inline uint32_t BlendPixel(uint32_t src, uint32_t dst, uint32_t a) {
 
 }  // namespace
 
+LayerSources& LayerSources::Add(const std::shared_ptr<const void>& object) {
+  held_.push_back(Held{false, object.get(), object, {}});
+  return *this;
+}
+
+LayerSources& LayerSources::Add(const Text& text) {
+  held_.push_back(Held{true, nullptr, {}, text});
+  return *this;
+}
+
+bool LayerSources::SameAs(const LayerSources& other) const {
+  if (held_.size() != other.held_.size()) return false;
+  for (size_t i = 0; i < held_.size(); ++i) {
+    const Held& a = held_[i];
+    const Held& b = other.held_[i];
+    if (a.isText != b.isText) return false;
+    if (a.isText) {
+      if (a.text != b.text) return false;
+      continue;
+    }
+    if (a.address != b.address) return false;
+    if (a.address == nullptr) continue;
+    // Two objects at one address are the same one only while both holders
+    // still see it alive; a replaced object has expired for the old holder.
+    if (a.object.expired() || b.object.expired()) return false;
+  }
+  return true;
+}
+
 Canvas::Canvas(int width, int height)
     : width_(std::max(0, width)),
       height_(std::max(0, height)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0) {}
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0),
+      tileColumns_((width_ + kTile - 1) / kTile),
+      tileRows_((height_ + kTile - 1) / kTile),
+      damage_(static_cast<size_t>(tileColumns_) * static_cast<size_t>(tileRows_), 1),
+      overLayer_(damage_.size(), 1) {}
+
+void Canvas::MarkDrawn(long long x0, long long y0, long long x1, long long y1) {
+  if (x0 >= x1 || y0 >= y1) return;
+  const auto tx0 = static_cast<int>(x0 / kTile), tx1 = static_cast<int>((x1 - 1) / kTile);
+  const auto ty0 = static_cast<int>(y0 / kTile), ty1 = static_cast<int>((y1 - 1) / kTile);
+  for (int ty = ty0; ty <= ty1; ++ty) {
+    const size_t row = static_cast<size_t>(ty) * static_cast<size_t>(tileColumns_);
+    std::fill(damage_.begin() + row + tx0, damage_.begin() + row + tx1 + 1, 1);
+    std::fill(overLayer_.begin() + row + tx0, overLayer_.begin() + row + tx1 + 1, 1);
+  }
+}
+
+void Canvas::MarkAll() {
+  std::fill(damage_.begin(), damage_.end(), 1);
+  std::fill(overLayer_.begin(), overLayer_.end(), 1);
+}
+
+void Canvas::ClearDamage() { std::fill(damage_.begin(), damage_.end(), 0); }
+
+void Canvas::SaveBaseLayer(const LayerSources& sources) {
+  layer_ = pixels_;
+  layerSources_ = sources;
+  layerClear_ = clear_;
+  layerBlendMode_ = blendMode_;
+  hasLayer_ = true;
+  std::fill(overLayer_.begin(), overLayer_.end(), 0);
+}
+
+bool Canvas::RestoreBaseLayer(const LayerSources& sources) {
+  if (!hasLayer_ || layerClear_ != clear_ || layerBlendMode_ != blendMode_ ||
+      !layerSources_.SameAs(sources)) {
+    return false;
+  }
+  ++generation_;
+  // Only the tiles drawn over since the layer was laid differ from it; each
+  // run of such tiles in a row of tiles is copied back as one block.
+  for (int ty = 0; ty < tileRows_; ++ty) {
+    const int y0 = ty * kTile;
+    const int y1 = std::min(height_, y0 + kTile);
+    uint8_t* marks =
+        overLayer_.data() + static_cast<size_t>(ty) * static_cast<size_t>(tileColumns_);
+    uint8_t* damage = damage_.data() + static_cast<size_t>(ty) * static_cast<size_t>(tileColumns_);
+    for (int tx = 0; tx < tileColumns_;) {
+      if (marks[tx] == 0) {
+        ++tx;
+        continue;
+      }
+      const int first = tx;
+      for (; tx < tileColumns_ && marks[tx] != 0; ++tx) {
+        marks[tx] = 0;
+        damage[tx] = 1;
+      }
+      const int x0 = first * kTile;
+      const int x1 = std::min(width_, tx * kTile);
+      for (int y = y0; y < y1; ++y) {
+        const size_t at =
+            static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x0);
+        std::copy(layer_.begin() + static_cast<std::ptrdiff_t>(at),
+                  layer_.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(x1 - x0)),
+                  pixels_.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+      restoredPixels_ += static_cast<int64_t>(x1 - x0) * (y1 - y0);
+    }
+  }
+  return true;
+}
 
 void Canvas::SetClearColour(int r, int g, int b) {
   clear_ = Rgb(ClampChannel(r), ClampChannel(g), ClampChannel(b));
@@ -66,6 +165,7 @@ void Canvas::SetClearColour(int r, int g, int b) {
 void Canvas::ClearBackBuffer() {
   std::fill(pixels_.begin(), pixels_.end(), clear_);
   ++generation_;
+  MarkAll();
 }
 
 void Canvas::SetDrawColour(int r, int g, int b) {
@@ -85,6 +185,7 @@ void Canvas::FillRect(float x, float y, float width, float height) {
     uint32_t* row = pixels_.data() + static_cast<size_t>(py) * width_;
     std::fill(row + x0, row + x1, colour);
   }
+  MarkDrawn(x0, y0, x1, y1);
 }
 
 void Canvas::FillOval(float x, float y, float width, float height) {
@@ -99,6 +200,8 @@ void Canvas::FillOval(float x, float y, float width, float height) {
   const int rowFirst = std::max(0, static_cast<int>(std::ceil(cy - b - 0.5)));
   const int rowLast = std::min(height_ - 1, static_cast<int>(std::floor(cy + b - 0.5)));
   const uint32_t colour = Rgb(r_, g_, b_);
+  long long drawnLeft = width_, drawnRight = -1;
+  int drawnTop = height_, drawnBottom = -1;
   for (int py = rowFirst; py <= rowLast; ++py) {
     const double dy = py + 0.5 - cy;
     const double rowTerm = (dy * a) * (dy * a);
@@ -122,7 +225,12 @@ void Canvas::FillOval(float x, float y, float width, float height) {
     if (lo > hi) continue;
     uint32_t* row = pixels_.data() + static_cast<size_t>(py) * width_;
     std::fill(row + lo, row + hi + 1, colour);
+    drawnLeft = std::min(drawnLeft, lo);
+    drawnRight = std::max(drawnRight, hi);
+    drawnTop = std::min(drawnTop, py);
+    drawnBottom = std::max(drawnBottom, py);
   }
+  MarkDrawn(drawnLeft, drawnTop, drawnRight + 1, drawnBottom + 1);
 }
 
 void Canvas::DrawLineSegment(float x1, float y1, float x2, float y2, int plotEnd) {
@@ -158,6 +266,12 @@ void Canvas::DrawLineSegment(float x1, float y1, float x2, float y2, int plotEnd
     if (px < 0 || py < 0 || px >= width_ || py >= height_) continue;
     pixels_[static_cast<size_t>(py) * width_ + static_cast<size_t>(px)] = colour;
   }
+  // Every pixel set lies in the box of the two end points.
+  if (iFirst <= iLast) {
+    MarkDrawn(std::max(0LL, std::min(ax, bx)), std::max(0LL, std::min(ay, by)),
+              std::min<long long>(width_, std::max(ax, bx) + 1),
+              std::min<long long>(height_, std::max(ay, by) + 1));
+  }
 }
 
 void Canvas::DrawImageAt(const Image* image, float x, float y, int /*frame*/) {
@@ -172,6 +286,7 @@ void Canvas::DrawImageAt(const Image* image, float x, float y, int /*frame*/) {
   const long long rowFirst = std::max<long long>(0, -oy);
   const long long rowEnd = std::min<long long>(ih, height_ - oy);
   if (colFirst >= colEnd || rowFirst >= rowEnd) return;
+  MarkDrawn(ox + colFirst, oy + rowFirst, ox + colEnd, oy + rowEnd);
   const bool blend = blendMode_ == 3;
   const bool untinted = r_ == 255 && g_ == 255 && b_ == 255;
   const uint32_t tr = static_cast<uint32_t>(r_), tg = static_cast<uint32_t>(g_),
@@ -210,6 +325,7 @@ void Canvas::DrawTextAt(const Text& text, float x, float y) {
     const long long rowFirst = std::max<long long>(0, -gy);
     const long long rowEnd = std::min<long long>(glyph.height, height_ - gy);
     if (glyph.coverage.size() >= static_cast<size_t>(glyph.width) * glyph.height) {
+      MarkDrawn(gx + colFirst, gy + rowFirst, gx + colEnd, gy + rowEnd);
       for (long long row = rowFirst; row < rowEnd; ++row) {
         const uint8_t* cov = glyph.coverage.data() + static_cast<size_t>(row) * glyph.width;
         uint32_t* d = pixels_.data() + static_cast<size_t>(gy + row) * width_ + gx;

@@ -42,12 +42,25 @@
 // - Colour components are clamped to 0 .. 255.
 // - Everything outside the buffer is clipped.
 // - Every drawing call (ClearBackBuffer, FillRect, FillOval, DrawLineSegment,
-//   DrawImageAt, DrawTextAt) changes Generation(); setting colours, modes and
-//   fonts, measuring and reading do not.
+//   DrawImageAt, DrawTextAt, RestoreBaseLayer) changes Generation(); setting
+//   colours, modes and fonts, measuring and reading do not.
+//
+// Damage: the buffer is divided into tiles of kTile by kTile pixels (the last
+// column and row of tiles may be narrower). Every drawing call marks the
+// tiles holding the pixels it may have written; Damage() lists the marks
+// since the last ClearDamage(), so a window can copy only those tiles.
+//
+// The base layer: redraws that start from the same picture (the cleared
+// buffer and what is drawn on it first, such as the screen header) save it
+// once with SaveBaseLayer and later copy it back with RestoreBaseLayer, which
+// copies only the tiles drawn over since the layer was laid. The result is
+// the very picture that drawing it again would give, as long as the sources
+// named in the LayerSources and the clear colour and blend mode are the same.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/text.h"
@@ -57,10 +70,32 @@ namespace tralindo {
 class Image;
 class Font;
 
+// What a base layer was drawn from: the pictures and fonts by identity (a
+// picture that was replaced never counts as the same, even when the new one
+// lands at the old one's address) and the texts.
+class LayerSources {
+ public:
+  LayerSources& Add(const std::shared_ptr<const void>& object);
+  LayerSources& Add(const Text& text);
+  // True when every object is the same live object and every text is equal.
+  bool SameAs(const LayerSources& other) const;
+
+ private:
+  // One source, an object or a text, in the order they were added.
+  struct Held {
+    bool isText = false;
+    const void* address = nullptr;
+    std::weak_ptr<const void> object;
+    Text text;
+  };
+  std::vector<Held> held_;
+};
+
 class Canvas {
  public:
   static constexpr int kWidth = 660;
   static constexpr int kHeight = 760;
+  static constexpr int kTile = 16;
 
   explicit Canvas(int width = kWidth, int height = kHeight);
 
@@ -96,10 +131,42 @@ class Canvas {
   // Writes the buffer as a PNG file (for looking at what was drawn).
   bool SavePng(const std::string& path) const;
 
+  // Tiles per row and per column of the damage marks.
+  int TileColumns() const { return tileColumns_; }
+  int TileRows() const { return tileRows_; }
+  // One byte per tile, row-major: nonzero when drawing may have changed a
+  // pixel of the tile since the last ClearDamage().
+  const std::vector<uint8_t>& Damage() const { return damage_; }
+  void ClearDamage();
+
+  // Keeps a copy of the buffer as the base layer made from `sources` (under
+  // the current clear colour and blend mode).
+  void SaveBaseLayer(const LayerSources& sources);
+  // Copies the base layer back when it was made from the same sources, clear
+  // colour and blend mode, and returns true; otherwise changes nothing and
+  // returns false. The drawing colour and font are left as they are.
+  bool RestoreBaseLayer(const LayerSources& sources);
+  // How many pixels the restores copied so far (for benchmarks).
+  int64_t RestoredPixels() const { return restoredPixels_; }
+
  private:
+  // Marks the tiles of the pixels [x0, x1) x [y0, y1), which lie in the buffer.
+  void MarkDrawn(long long x0, long long y0, long long x1, long long y1);
+  void MarkAll();
+
   int width_;
   int height_;
   std::vector<uint32_t> pixels_;
+  int tileColumns_;
+  int tileRows_;
+  std::vector<uint8_t> damage_;     // drawn since the last ClearDamage
+  std::vector<uint8_t> overLayer_;  // drawn since the base layer was laid
+  std::vector<uint32_t> layer_;
+  LayerSources layerSources_;
+  uint32_t layerClear_ = 0;
+  int layerBlendMode_ = 0;
+  bool hasLayer_ = false;
+  int64_t restoredPixels_ = 0;
   uint32_t clear_ = 0;
   int r_ = 255, g_ = 255, b_ = 255;
   int blendMode_ = 0;
@@ -109,7 +176,8 @@ class Canvas {
 
 // Packs a colour as PixelAt returns it.
 constexpr uint32_t Rgb(int r, int g, int b) {
-  return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+  return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
+         static_cast<uint32_t>(b);
 }
 
 }  // namespace tralindo

@@ -19,19 +19,24 @@ constexpr int kF4 = 115;
 class Input {
  public:
   virtual ~Input() = default;
+  // The window's events are taken once a turn, when the frame is presented;
+  // KeyHitCount, PointerX, PointerY and CloseRequested answer from what was
+  // taken then. NextTypedChar and ButtonIsDown, on which waiting loops are
+  // built, look for new events themselves.
+
   // Presses of the key since it was last asked for; the count is then 0.
-  // Handles the window's pending events first.
   virtual int32_t KeyHitCount(int32_t code) = 0;
   // The next typed character's code, 0 when none waits. Handles pending events
   // first; when nothing waits it may block for a millisecond or two so that a
-  // polling loop does not spin a core.
+  // polling loop does not spin. The character takes the key press that typed
+  // it: that press no longer counts in KeyHitCount.
   virtual int32_t NextTypedChar() = 0;
   // Pointer position in window client pixels, as of the last handled movement.
   virtual int32_t PointerX() = 0;
   virtual int32_t PointerY() = 0;
-  // True while the mouse button (1 = left) is held. Handles pending events
-  // first; like NextTypedChar it may wait briefly when nothing changed, so a
-  // wait-for-release loop does not spin.
+  // True while the mouse button (1 = left) is held. While it is held each call
+  // handles pending events first, and may wait briefly when nothing changed,
+  // so a wait-for-release loop sees the release and does not spin.
   virtual bool ButtonIsDown(int32_t button) = 0;
   // True once after the window was asked to close, then false again.
   virtual bool CloseRequested() = 0;

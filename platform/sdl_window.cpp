@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -61,9 +63,7 @@ int ControlCharOf(SDL_Keycode sym) {
   }
 }
 
-uint32_t ButtonBit(int32_t button) {
-  return button >= 1 && button <= 32 ? 1u << (button - 1) : 0u;
-}
+uint32_t ButtonBit(int32_t button) { return button >= 1 && button <= 32 ? 1u << (button - 1) : 0u; }
 
 // SDL's button numbers to the program's: 1 left, 2 right, 3 middle.
 int32_t ProgramButton(uint8_t sdlButton) {
@@ -79,15 +79,47 @@ int32_t ProgramButton(uint8_t sdlButton) {
   }
 }
 
+// True when the surface keeps its pixels as the canvas does, 0x00RRGGBB in 32
+// bits, so that rows can be compared and copied as they are.
+bool HoldsCanvasPixels(const SDL_Surface& surface) {
+  const SDL_PixelFormat& f = *surface.format;
+  return f.BytesPerPixel == 4 && f.Rmask == 0x00FF0000u && f.Gmask == 0x0000FF00u &&
+         f.Bmask == 0x000000FFu;
+}
+
+uint8_t* SurfaceRow(SDL_Surface& surface, int y) {
+  return static_cast<uint8_t*>(surface.pixels) + static_cast<ptrdiff_t>(y) * surface.pitch;
+}
+
 }  // namespace
 
-SdlWindow::SdlWindow(Canvas& canvas, Os& os) : canvas_(canvas), os_(os) {}
+bool SdlWindow::IsDesktopVideoDriver(const char* name) {
+  return name != nullptr && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
+}
+
+SdlWindow::SdlWindow(Canvas& canvas, Os& os, VideoDrivers drivers)
+    : canvas_(canvas), os_(os), drivers_(drivers) {}
 
 SdlWindow::~SdlWindow() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (sdlStarted_) SDL_Quit();
+}
+
+void SdlWindow::CheckVideoDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (drivers_ == VideoDrivers::kAny || IsDesktopVideoDriver(driver)) return;
+  // With no display to reach, SDL falls back to a driver that shows nothing;
+  // the program would then play and listen with no window anybody can see.
+  const std::string used = driver != nullptr ? driver : "none";
+  const Text display = os_.EnvironmentValue(u"DISPLAY");
+  const Text wayland = os_.EnvironmentValue(u"WAYLAND_DISPLAY");
+  SDL_Quit();
+  sdlStarted_ = false;
+  os_.RaiseRuntimeError(
+      u"Cannot open the window: no X11 or Wayland display can be reached (DISPLAY " +
+      (display.empty() ? Text(u"not set") : u"\"" + display + u"\"") + u", WAYLAND_DISPLAY " +
+      (wayland.empty() ? Text(u"not set") : u"\"" + wayland + u"\"") + u"; SDL offered the \"" +
+      FromUtf8(used) + u"\" video driver, which shows nothing)");
 }
 
 void SdlWindow::OpenGraphics(int32_t width, int32_t height, int32_t /*depth*/, int32_t hertz,
@@ -99,57 +131,141 @@ void SdlWindow::OpenGraphics(int32_t width, int32_t height, int32_t /*depth*/, i
     // as they normally do instead of turning into close requests.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // The picture is drawn in memory; handing it to the window system as it
-    // is costs a fraction of a millisecond, whereas a window texture behind
-    // the software renderer would go through OpenGL, which on a machine
-    // without a graphics card (Xvfb, virtual desktops) is emulated at several
-    // milliseconds a frame.
+    // The picture is drawn in memory and copied into the window's own
+    // surface, which the window system shows directly (on X11 a shared-memory
+    // image); a surface behind an accelerated renderer would go through
+    // OpenGL, which on a machine without a graphics card (Xvfb, virtual
+    // desktops) is emulated at several milliseconds a frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
       os_.RaiseRuntimeError(FromUtf8(std::string("Cannot start the display: ") + SDL_GetError()));
     sdlStarted_ = true;
+    CheckVideoDriver();
   }
   const std::string title = ToUtf8(os_.ApplicationTitle());
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, SDL_WINDOW_SHOWN);
   if (window_ == nullptr)
     os_.RaiseRuntimeError(FromUtf8(std::string("Cannot open the window: ") + SDL_GetError()));
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr)
+  surface_ = SDL_GetWindowSurface(window_);
+  if (surface_ == nullptr) {
+    // A window system without surfaces of its own (Wayland) gets one through
+    // SDL's renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    surface_ = SDL_GetWindowSurface(window_);
+  }
+  if (surface_ == nullptr)
     os_.RaiseRuntimeError(FromUtf8(std::string("Cannot draw in the window: ") + SDL_GetError()));
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               canvas_.Width(), canvas_.Height());
-  if (texture_ == nullptr)
-    os_.RaiseRuntimeError(FromUtf8(std::string("Cannot draw in the window: ") + SDL_GetError()));
-  // The canvas leaves the alpha byte 0; it must not make the picture transparent.
-  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   SDL_StartTextInput();
-  uploaded_ = false;
+  surfaceCurrent_ = false;
   needsRepaint_ = true;
   nextFrameMs_ = static_cast<double>(SDL_GetTicks64());
 }
 
 void SdlWindow::PresentFrame(int32_t /*sync*/) {
-  if (window_ != nullptr) {
-    PumpEvents();
-    if (!uploaded_ || canvas_.Generation() != uploadedGeneration_) {
-      SDL_UpdateTexture(texture_, nullptr, canvas_.Pixels().data(),
-                        canvas_.Width() * static_cast<int>(sizeof(uint32_t)));
-      uploaded_ = true;
-      uploadedGeneration_ = canvas_.Generation();
-      ++uploads_;
-      needsRepaint_ = true;
-    }
-    if (needsRepaint_) {
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_RenderPresent(renderer_);
-      needsRepaint_ = false;
+  if (window_ != nullptr) Show();
+  Pace();
+}
+
+void SdlWindow::AddSpan(int tx0, int tx1, int ty, int width, int height) {
+  const int x0 = tx0 * Canvas::kTile;
+  const int x1 = std::min(width, tx1 * Canvas::kTile);
+  const int y0 = ty * Canvas::kTile;
+  const int y1 = std::min(height, y0 + Canvas::kTile);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (const size_t index : openRects_) {
+    SDL_Rect& above = rects_[index];
+    if (above.x == x0 && above.w == x1 - x0) {
+      above.h += y1 - y0;
+      nextOpenRects_.push_back(index);
+      return;
     }
   }
-  Pace();
+  rects_.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+  nextOpenRects_.push_back(rects_.size() - 1);
+}
+
+void SdlWindow::Show() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;  // nothing to draw into this frame
+  if (surface != surface_) {
+    surface_ = surface;
+    surfaceCurrent_ = false;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const int width = std::min(canvas_.Width(), surface->w);
+  const int height = std::min(canvas_.Height(), surface->h);
+  const bool direct = HoldsCanvasPixels(*surface);
+  const std::vector<uint8_t>& damage = canvas_.Damage();
+  const uint32_t* pixels = canvas_.Pixels().data();
+  const auto canvasRow = [&](int y) {
+    return pixels + static_cast<ptrdiff_t>(y) * canvas_.Width();
+  };
+  // A drawn tile changed when its pixels differ from what the window shows.
+  const auto differs = [&](int tx, int ty) {
+    if (!direct) return true;
+    const int x0 = tx * Canvas::kTile;
+    const int x1 = std::min(width, x0 + Canvas::kTile);
+    const int y1 = std::min(height, (ty + 1) * Canvas::kTile);
+    if (x0 >= x1) return false;
+    const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(uint32_t);
+    for (int y = ty * Canvas::kTile; y < y1; ++y) {
+      if (std::memcmp(canvasRow(y) + x0, SurfaceRow(*surface, y) + x0 * 4, bytes) != 0) return true;
+    }
+    return false;
+  };
+
+  rects_.clear();
+  openRects_.clear();
+  const int columns = canvas_.TileColumns();
+  for (int ty = 0; ty < canvas_.TileRows(); ++ty) {
+    nextOpenRects_.clear();
+    const uint8_t* marks = damage.data() + static_cast<size_t>(ty) * static_cast<size_t>(columns);
+    int spanStart = -1;
+    for (int tx = 0; tx <= columns; ++tx) {
+      const bool changed =
+          tx < columns && (!surfaceCurrent_ || (marks[tx] != 0 && differs(tx, ty)));
+      if (changed && spanStart < 0) spanStart = tx;
+      if (!changed && spanStart >= 0) {
+        AddSpan(spanStart, tx, ty, width, height);
+        spanStart = -1;
+      }
+    }
+    std::swap(openRects_, nextOpenRects_);
+  }
+
+  int64_t copied = 0;
+  for (const SDL_Rect& r : rects_) {
+    if (direct) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        std::memcpy(SurfaceRow(*surface, y) + r.x * 4, canvasRow(y) + r.x,
+                    static_cast<size_t>(r.w) * sizeof(uint32_t));
+      }
+    } else {
+      SDL_ConvertPixels(
+          r.w, r.h, SDL_PIXELFORMAT_RGB888, canvasRow(r.y) + r.x,
+          canvas_.Width() * static_cast<int>(sizeof(uint32_t)), surface->format->format,
+          SurfaceRow(*surface, r.y) + r.x * surface->format->BytesPerPixel, surface->pitch);
+    }
+    copied += static_cast<int64_t>(r.w) * r.h;
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  canvas_.ClearDamage();
+  if (copied > 0) {
+    ++uploads_;
+    uploadedPixels_ += copied;
+  }
+
+  if (needsRepaint_ || !surfaceCurrent_) {
+    SDL_UpdateWindowSurface(window_);
+    ++presents_;
+  } else if (!rects_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+    ++presents_;
+  }
+  needsRepaint_ = false;
+  surfaceCurrent_ = true;
 }
 
 void SdlWindow::Pace() {
@@ -162,31 +278,27 @@ void SdlWindow::Pace() {
   }
   nextFrameMs_ += period;
   if (nextFrameMs_ < now - period) nextFrameMs_ = now;  // far behind: start afresh
-  // Sleep until the frame is due, waking for each event that arrives
-  // meanwhile, so input is taken in while the window system still holds the
-  // state it was made in (a key's mapping, for instance).
-  // One wake-up a frame when nothing happens: the wait ends at the due time
-  // rounded up to the next millisecond.
+  // This is where the turn takes the window's events. It sleeps until the
+  // frame is due, waking for each event that arrives meanwhile, so input is
+  // taken in while the window system still holds the state it was made in (a
+  // key's mapping, for instance). One wake-up a frame when nothing happens:
+  // the wait ends at the due time rounded up to the next millisecond. A turn
+  // that is already late takes the pending events without waiting.
+  bool waited = false;
   for (;;) {
     const double wait = nextFrameMs_ - static_cast<double>(SDL_GetTicks64());
     if (wait <= 0.0) break;
+    waited = true;
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wait))) == 0) break;
     Handle(event);
   }
+  if (!waited) PumpEvents();
 }
 
 bool SdlWindow::PumpEvents() {
   if (!sdlStarted_) return false;
-  // Asking the window system for new events costs some microseconds, and one
-  // turn of the program asks a dozen times; within half a millisecond of the
-  // last time nothing new is worth the cost, and nothing is lost by asking a
-  // little later. Events SDL already holds are taken every time.
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastPump_ >= std::chrono::microseconds(500)) {
-    SDL_PumpEvents();
-    lastPump_ = now;
-  }
+  SDL_PumpEvents();
   bool any = false;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -221,7 +333,12 @@ void SdlWindow::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
+          needsRepaint_ = true;
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          // SDL makes the window a new surface, which holds nothing yet.
+          surfaceCurrent_ = false;
           needsRepaint_ = true;
           break;
         default:
@@ -229,16 +346,26 @@ void SdlWindow::Handle(const SDL_Event& event) {
       }
       break;
     case SDL_KEYDOWN: {
-      if (event.key.repeat == 0) {
-        const int code = VirtualKeyOf(event.key.keysym);
-        if (code >= 0 && keyHits_[code] < INT32_MAX) ++keyHits_[code];
-      }
+      // The text input that a press gives follows its key event; a repeat
+      // types again without a new press.
+      const int code = event.key.repeat == 0 ? VirtualKeyOf(event.key.keysym) : -1;
+      if (code >= 0 && keyHits_[code] < INT32_MAX) ++keyHits_[code];
+      pendingKey_ = code;
       const int ch = ControlCharOf(event.key.keysym.sym);
-      if (ch != 0) typed_.push_back(static_cast<char16_t>(ch));
+      if (ch != 0) {
+        typed_.push_back(TypedChar{static_cast<char16_t>(ch), code});
+        pendingKey_ = -1;
+      }
       break;
     }
+    case SDL_KEYUP:
+      pendingKey_ = -1;
+      break;
     case SDL_TEXTINPUT:
-      for (const char16_t unit : FromUtf8(event.text.text)) typed_.push_back(unit);
+      for (const char16_t unit : FromUtf8(event.text.text)) {
+        typed_.push_back(TypedChar{unit, pendingKey_});
+        pendingKey_ = -1;  // one press, one character that takes it
+      }
       break;
     case SDL_MOUSEMOTION:
       pointerX_ = event.motion.x;
@@ -262,7 +389,6 @@ void SdlWindow::Handle(const SDL_Event& event) {
 }
 
 int32_t SdlWindow::KeyHitCount(int32_t code) {
-  PumpEvents();
   if (code < 0 || code >= static_cast<int32_t>(keyHits_.size())) return 0;
   const int32_t count = keyHits_[code];
   keyHits_[code] = 0;
@@ -273,31 +399,29 @@ int32_t SdlWindow::NextTypedChar() {
   PumpEvents();
   if (typed_.empty()) WaitBriefly();
   if (typed_.empty()) return 0;
-  const char16_t ch = typed_.front();
+  const TypedChar typed = typed_.front();
   typed_.pop_front();
-  return ch;
+  // The press that typed the character has been taken with it.
+  if (typed.key >= 0 && keyHits_[static_cast<size_t>(typed.key)] > 0) {
+    --keyHits_[static_cast<size_t>(typed.key)];
+  }
+  return typed.unit;
 }
 
-int32_t SdlWindow::PointerX() {
-  PumpEvents();
-  return pointerX_;
-}
+int32_t SdlWindow::PointerX() { return pointerX_; }
 
-int32_t SdlWindow::PointerY() {
-  PumpEvents();
-  return pointerY_;
-}
+int32_t SdlWindow::PointerY() { return pointerY_; }
 
 bool SdlWindow::ButtonIsDown(int32_t button) {
   const uint32_t bit = ButtonBit(button);
-  // A loop that waits for the release finds the button held and nothing new:
-  // it then sleeps here until the next event, or 2 ms.
-  if (!PumpEvents() && (buttons_ & bit) != 0) WaitBriefly();
+  // While the button is held the caller follows a drag or waits for the
+  // release: new events are looked for, and when none came it sleeps here
+  // until the next event, or 2 ms.
+  if ((buttons_ & bit) != 0 && !PumpEvents()) WaitBriefly();
   return (buttons_ & bit) != 0;
 }
 
 bool SdlWindow::CloseRequested() {
-  PumpEvents();
   const bool requested = closeRequested_;
   closeRequested_ = false;
   return requested;

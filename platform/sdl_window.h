@@ -1,27 +1,36 @@
-// The program's window on SDL2: shows the canvas and turns the window's
+// The program's one window on SDL2: shows the canvas and turns the window's
 // events into the polled input the program asks for.
 //
 // - OpenGraphics opens a window with a client area of width by height, not
 //   resizable, captioned with the application title, and starts text input.
-//   A window that cannot be opened is a run-time error.
-// - PresentFrame uploads the canvas only when its Generation() changed since
-//   the last upload and shows it again only then or when the window system
-//   asks for a repaint; it handles pending events and then sleeps until the
-//   frame's due time (1000 / hertz ms after the previous one), never spinning.
-//   A caller that falls more than a frame behind starts a fresh schedule.
-// - Every input query handles the pending events first (looking at most once
-//   every half millisecond, which keeps a dozen queries a turn cheap). Before
-//   the window is open the queries answer 0 / false.
+//   Only a desktop's video driver (X11 or Wayland) is accepted: SDL's other
+//   drivers, among them the off-screen one it falls back to when no display
+//   can be reached, would run the program unseen. A window that cannot be
+//   opened, or no desktop display, is a run-time error. Tests of the window
+//   itself may accept any driver (VideoDrivers::kAny).
+// - PresentFrame shows what changed: of the tiles the canvas marks as drawn
+//   since the last frame, those whose pixels differ from what the window
+//   shows are copied into the window's surface and handed to the window
+//   system as rectangles; everything is shown again only when the window
+//   system asks for a repaint. Then it paces: it handles the window's events
+//   as they arrive while it waits for the frame's due time (1000 / hertz ms
+//   after the previous one), never spinning. A caller that falls more than a
+//   frame behind starts a fresh schedule.
+// - Events are taken once a turn, in PresentFrame. KeyHitCount, PointerX,
+//   PointerY and CloseRequested answer from what was taken there. The two
+//   queries that waiting loops are built on look for new events themselves:
+//   NextTypedChar on every call, and ButtonIsDown while the button is held
+//   (a loop waiting for the release); when nothing new came they wait up to
+//   2 ms for the next event, so such loops do not spin. Before the window is
+//   open the queries answer 0 / false.
 // - Key presses are counted per Windows virtual-key code (Escape 27, Space 32,
 //   main-keyboard digits 48..57, letters 65..90 by the key's letter, F1..F12
 //   112..123), without auto-repeat; a count is cleared when read.
 // - Typed characters: the UTF-16 code units of text input, plus 8, 9, 13 and
 //   27 for Backspace, Tab, Return (either Enter key) and Escape. At most
-//   kMaxTypedChars wait; older ones are dropped first.
-// - NextTypedChar, when no character waits, and ButtonIsDown, when the button
-//   is held and nothing new came, wait up to 2 ms for the next event, so the
-//   polling loops built on them (waiting for a key, for the release) do not
-//   spin.
+//   kMaxTypedChars wait; older ones are dropped first. A character read by
+//   NextTypedChar takes the key press that typed it: that press no longer
+//   counts for KeyHitCount.
 // - Mouse buttons: 1 left, 2 right, 3 middle. The pointer position is that of
 //   the last motion or button event, in client pixels.
 // - CloseRequested is true once after the window was asked to close (the
@@ -29,9 +38,9 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "platform/canvas.h"
 #include "platform/display.h"
@@ -39,8 +48,8 @@
 #include "platform/os.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace tralindo {
@@ -49,7 +58,11 @@ class SdlWindow : public Display, public Input {
  public:
   static constexpr size_t kMaxTypedChars = 256;
 
-  SdlWindow(Canvas& canvas, Os& os);
+  enum class VideoDrivers { kDesktopOnly, kAny };
+  // True for the video drivers of a desktop: "x11" and "wayland".
+  static bool IsDesktopVideoDriver(const char* name);
+
+  SdlWindow(Canvas& canvas, Os& os, VideoDrivers drivers = VideoDrivers::kDesktopOnly);
   ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -68,36 +81,53 @@ class SdlWindow : public Display, public Input {
   bool IsOpen() const { return window_ != nullptr; }
   // The SDL window (null before OpenGraphics), for its caption and size.
   SDL_Window* NativeWindow() const { return window_; }
-  // How many times the canvas was copied to the window so far.
+  // How many frames copied some part of the canvas to the window so far, and
+  // how many pixels they copied together.
   int64_t Uploads() const { return uploads_; }
+  int64_t UploadedPixels() const { return uploadedPixels_; }
+  // How many times the window system was handed something to show.
+  int64_t Presents() const { return presents_; }
 
  private:
+  struct TypedChar {
+    char16_t unit;
+    int32_t key;  // virtual-key code of the press that typed it, or -1
+  };
+
   // Handles every pending event; true when there was at least one.
   bool PumpEvents();
   // Waits up to 2 ms for an event and handles it with any that follow it.
   void WaitBriefly();
   void Handle(const SDL_Event& event);
+  void Show();
   void Pace();
+  void CheckVideoDriver();
+  // Appends the pixel rectangle of tiles [tx0, tx1) of tile row ty, joining
+  // it to the rectangle above when that one spans the same columns.
+  void AddSpan(int tx0, int tx1, int ty, int width, int height);
 
   Canvas& canvas_;
   Os& os_;
+  VideoDrivers drivers_;
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  bool uploaded_ = false;          // the texture holds some generation
-  uint64_t uploadedGeneration_ = 0;
+  SDL_Surface* surface_ = nullptr;  // the window's surface as last seen
+  bool surfaceCurrent_ = false;     // it holds the canvas as last shown
+  std::vector<SDL_Rect> rects_;
+  std::vector<size_t> openRects_, nextOpenRects_;
   int64_t uploads_ = 0;
+  int64_t uploadedPixels_ = 0;
+  int64_t presents_ = 0;
   bool needsRepaint_ = true;
   int32_t hertz_ = 60;
-  double nextFrameMs_ = 0;         // due time of the next frame, SDL ticks
+  double nextFrameMs_ = 0;  // due time of the next frame, SDL ticks
   std::array<int32_t, 256> keyHits_{};
-  std::deque<char16_t> typed_;
+  std::deque<TypedChar> typed_;
+  int32_t pendingKey_ = -1;  // the key whose text input may follow
   int32_t pointerX_ = 0;
   int32_t pointerY_ = 0;
-  uint32_t buttons_ = 0;           // bit n - 1 set while button n is held
+  uint32_t buttons_ = 0;  // bit n - 1 set while button n is held
   bool closeRequested_ = false;
-  std::chrono::steady_clock::time_point lastPump_{};
 };
 
 }  // namespace tralindo

@@ -135,15 +135,27 @@ int32_t RunExercise(ProgramState& state, Platform& platform) {
 int32_t DrawScreenHeader(ProgramState& state, Platform& platform) {
   Canvas& canvas = platform.canvas;
   const Resources& res = state.resources;
+  const Text title = Translate(state, platform, u"Rudivarizururi");
+  // The header is the same picture on every redraw until the language or the
+  // resources change: it is composed once as the canvas's base layer and
+  // copied back afterwards.
+  LayerSources sources;
+  sources.Add(res.BackgroundImage).Add(res.TitleImage).Add(res.TitleFont).Add(res.FlagImage).Add(title);
+  if (canvas.RestoreBaseLayer(sources)) {
+    canvas.SelectFont(res.TitleFont.get());
+    canvas.SetDrawColour(255, 255, 255);
+    return 0;
+  }
   canvas.ClearBackBuffer();
   canvas.SetDrawColour(255, 255, 255);
   canvas.DrawImageAt(res.BackgroundImage.get(), 17, 127, 0);
   canvas.DrawImageAt(res.TitleImage.get(), 10, 10, 0);
   canvas.SetDrawColour(32, 102, 120);
   canvas.SelectFont(res.TitleFont.get());
-  DrawSpacedText(platform, Translate(state, platform, u"Rudivarizururi"), 10.0f, 72, 325);
+  DrawSpacedText(platform, title, 10.0f, 72, 325);
   canvas.SetDrawColour(255, 255, 255);
   canvas.DrawImageAt(res.FlagImage.get(), 600, 10, 0);
+  canvas.SaveBaseLayer(sources);
   return 0;
 }
 

@@ -5,12 +5,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -519,6 +521,191 @@ TEST_F(CanvasTest, SavePngWritesTheBufferThatDecodesBackIdentically) {
     ASSERT_EQ(image->Pixels()[i], 0xFF000000u | canvas.Pixels()[i]) << "pixel " << i;
   }
   EXPECT_FALSE(canvas.SavePng("/nonexistent-directory/x.png"));
+}
+
+
+// Damage marks: every pixel a drawing call changes lies in a tile it marked,
+// and it marks no tile outside the box of what it could have drawn.
+struct DamageCase {
+  const char* name;
+  std::function<void(Canvas&, const Font&, const Image&)> draw;
+  int x0, y0, x1, y1;  // box the call may touch, inclusive, before clipping
+};
+
+class DamageTest : public CanvasTest, public ::testing::WithParamInterface<DamageCase> {
+ protected:
+  ScriptedFont font;
+  // An image whose alpha runs 0..255, so some pixels are left as they are.
+  const Image picture{40, 30, [] {
+                        std::vector<uint32_t> px(40 * 30);
+                        for (size_t i = 0; i < px.size(); ++i)
+                          px[i] = (static_cast<uint32_t>(i * 37 % 256) << 24) | 0x00406080u;
+                        return px;
+                      }()};
+};
+
+TEST_P(DamageTest, MarksTheTilesOfEveryChangedPixelAndNoOthers) {
+  const DamageCase& c = GetParam();
+  canvas.ClearDamage();
+  const std::vector<uint32_t> before = canvas.Pixels();
+  c.draw(canvas, font, picture);
+  const int columns = canvas.TileColumns();
+  ASSERT_EQ(canvas.Damage().size(), static_cast<size_t>(columns * canvas.TileRows()));
+  const auto marked = [&](int x, int y) {
+    return canvas.Damage()[static_cast<size_t>((y / Canvas::kTile) * columns + x / Canvas::kTile)] != 0;
+  };
+  int changed = 0;
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) {
+      if (canvas.PixelAt(x, y) == before[static_cast<size_t>(y * canvas.Width() + x)]) continue;
+      ++changed;
+      ASSERT_TRUE(marked(x, y)) << "pixel (" << x << ", " << y << ") changed in an unmarked tile";
+    }
+  }
+  EXPECT_GT(changed, 0);
+  const auto tileOf = [](int v, int limit) { return std::clamp(v, 0, limit - 1) / Canvas::kTile; };
+  for (int ty = 0; ty < canvas.TileRows(); ++ty) {
+    for (int tx = 0; tx < columns; ++tx) {
+      if (canvas.Damage()[static_cast<size_t>(ty * columns + tx)] == 0) continue;
+      EXPECT_TRUE(tx >= tileOf(c.x0, 660) && tx <= tileOf(c.x1, 660) && ty >= tileOf(c.y0, 760) &&
+                  ty <= tileOf(c.y1, 760))
+          << "tile (" << tx << ", " << ty << ") marked outside the drawing";
+    }
+  }
+  canvas.ClearDamage();
+  EXPECT_TRUE(std::all_of(canvas.Damage().begin(), canvas.Damage().end(),
+                          [](uint8_t m) { return m == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamageTest,
+    ::testing::Values(
+        DamageCase{"rect", [](Canvas& c, const Font&, const Image&) { c.FillRect(20, 130, 300, 40); },
+                   20, 130, 319, 169},
+        DamageCase{"rect_across_a_tile_edge",
+                   [](Canvas& c, const Font&, const Image&) { c.FillRect(15, 15, 2, 2); }, 15, 15, 16,
+                   16},
+        DamageCase{"rect_clipped", [](Canvas& c, const Font&, const Image&) { c.FillRect(650, 750, 40, 40); },
+                   650, 750, 659, 759},
+        DamageCase{"oval", [](Canvas& c, const Font&, const Image&) { c.FillOval(244, 369, 32, 22); },
+                   244, 369, 275, 390},
+        DamageCase{"oval_clipped", [](Canvas& c, const Font&, const Image&) { c.FillOval(-10, -10, 30, 30); },
+                   0, 0, 19, 19},
+        DamageCase{"line_up_and_left",
+                   [](Canvas& c, const Font&, const Image&) { c.DrawLineSegment(300, 400, 35, 380, 1); },
+                   35, 380, 300, 400},
+        DamageCase{"line_clipped",
+                   [](Canvas& c, const Font&, const Image&) { c.DrawLineSegment(-50, 5, 700, 40, 1); }, 0,
+                   5, 659, 40},
+        DamageCase{"image_blended",
+                   [](Canvas& c, const Font&, const Image& i) { c.DrawImageAt(&i, 100, 200, 0); }, 100,
+                   200, 139, 229},
+        DamageCase{"image_clipped",
+                   [](Canvas& c, const Font&, const Image& i) { c.DrawImageAt(&i, 640, -10, 0); }, 640,
+                   0, 659, 19},
+        DamageCase{"text",
+                   [](Canvas& c, const Font& f, const Image&) {
+                     c.SelectFont(&f);
+                     c.DrawTextAt(u"A B", 30, 40);
+                   },
+                   30, 40, 42, 43}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CanvasTest, ClearingMarksEveryTile) {
+  canvas.ClearDamage();
+  canvas.ClearBackBuffer();
+  EXPECT_TRUE(std::all_of(canvas.Damage().begin(), canvas.Damage().end(),
+                          [](uint8_t m) { return m != 0; }));
+  EXPECT_EQ(canvas.TileColumns(), (660 + Canvas::kTile - 1) / Canvas::kTile);
+  EXPECT_EQ(canvas.TileRows(), (760 + Canvas::kTile - 1) / Canvas::kTile);
+}
+
+// The base layer: a restore gives back exactly the saved picture, copying
+// only the tiles drawn over, and only while the sources are the same.
+class BaseLayerTest : public CanvasTest {
+ protected:
+  void SetUp() override {
+    CanvasTest::SetUp();
+    canvas.SetDrawColour(200, 30, 40);
+    canvas.FillRect(17, 127, 615, 629);
+    canvas.DrawImageAt(picture.get(), 10, 10, 0);
+    sources.Add(picture).Add(Text(u"Rudivarizururi"));
+    canvas.SaveBaseLayer(sources);
+    layer = canvas.Pixels();
+  }
+  std::shared_ptr<Image> picture = std::make_shared<Image>(
+      3, 2, std::vector<uint32_t>{0x80FF0000u, 0xFF00FF00u, 0x000000FFu, 0x40FFFFFFu, 0xFF123456u,
+                                  0xC0654321u});
+  LayerSources sources;
+  std::vector<uint32_t> layer;
+};
+
+TEST_F(BaseLayerTest, RestoreGivesBackTheSavedPictureCopyingOnlyTheTilesDrawnOver) {
+  canvas.SetDrawColour(1, 1, 1);
+  canvas.FillRect(100, 100, 5, 5);              // one tile
+  canvas.DrawLineSegment(0, 700, 659, 700, 1);  // a row of tiles
+  canvas.ClearDamage();
+  const uint64_t generation = canvas.Generation();
+  ASSERT_TRUE(canvas.RestoreBaseLayer(LayerSources(sources)));
+  EXPECT_EQ(canvas.Pixels(), layer);
+  EXPECT_NE(canvas.Generation(), generation);
+  EXPECT_EQ(canvas.RestoredPixels(), Canvas::kTile * Canvas::kTile + 660 * Canvas::kTile);
+  // The restored tiles count as drawn for the window.
+  const auto damaged = std::count(canvas.Damage().begin(), canvas.Damage().end(), 1);
+  EXPECT_EQ(damaged, 1 + canvas.TileColumns());
+  // Nothing was drawn since: a second restore copies nothing.
+  ASSERT_TRUE(canvas.RestoreBaseLayer(sources));
+  EXPECT_EQ(canvas.RestoredPixels(), Canvas::kTile * Canvas::kTile + 660 * Canvas::kTile);
+  // A clear covers everything: the next restore copies the whole layer back.
+  canvas.ClearBackBuffer();
+  ASSERT_TRUE(canvas.RestoreBaseLayer(sources));
+  EXPECT_EQ(canvas.Pixels(), layer);
+}
+
+TEST_F(BaseLayerTest, ARestoreFromOtherSourcesIsRefusedAndChangesNothing) {
+  canvas.SetDrawColour(1, 1, 1);
+  canvas.FillRect(0, 0, 660, 760);
+  const std::vector<uint32_t> drawn = canvas.Pixels();
+  const auto same = std::make_shared<Image>(*picture);  // equal pixels, another picture
+  const std::vector<std::pair<const char*, LayerSources>> others = {
+      {"another_text", LayerSources().Add(picture).Add(Text(u"Rudivarizururu"))},
+      {"another_picture", LayerSources().Add(same).Add(Text(u"Rudivarizururi"))},
+      {"picture_missing", LayerSources().Add(std::shared_ptr<Image>()).Add(Text(u"Rudivarizururi"))},
+      {"fewer_sources", LayerSources().Add(Text(u"Rudivarizururi"))},
+      {"sources_reordered", LayerSources().Add(Text(u"Rudivarizururi")).Add(picture)},
+  };
+  for (const auto& [name, other] : others) {
+    EXPECT_FALSE(canvas.RestoreBaseLayer(other)) << name;
+    EXPECT_EQ(canvas.Pixels(), drawn) << name;
+  }
+  canvas.SetClearColour(1, 2, 3);
+  EXPECT_FALSE(canvas.RestoreBaseLayer(sources)) << "another clear colour";
+  canvas.SetClearColour(109, 184, 203);
+  canvas.SetBlendMode(0);
+  EXPECT_FALSE(canvas.RestoreBaseLayer(sources)) << "another blend mode";
+  canvas.SetBlendMode(3);
+  EXPECT_EQ(canvas.Pixels(), drawn);
+  EXPECT_TRUE(canvas.RestoreBaseLayer(sources));
+  EXPECT_EQ(canvas.Pixels(), layer);
+}
+
+TEST_F(BaseLayerTest, APictureReplacedAtTheSameAddressIsNotTheSame) {
+  // The layer's picture is released and a new one is made in its place; the
+  // allocator may well hand out the same address again.
+  const void* address = picture.get();
+  picture.reset();
+  std::shared_ptr<Image> replacement;
+  for (int i = 0; i < 64 && (!replacement || replacement.get() != address); ++i) {
+    replacement = std::make_shared<Image>(3, 2, std::vector<uint32_t>(6, 0xFFFFFFFFu));
+  }
+  EXPECT_FALSE(canvas.RestoreBaseLayer(LayerSources().Add(replacement).Add(Text(u"Rudivarizururi"))));
+  EXPECT_FALSE(canvas.RestoreBaseLayer(
+      LayerSources().Add(std::shared_ptr<Image>()).Add(Text(u"Rudivarizururi"))));
+}
+
+TEST_F(CanvasTest, WithoutASavedLayerNothingIsRestored) {
+  EXPECT_FALSE(canvas.RestoreBaseLayer(LayerSources()));
+  EXPECT_EQ(canvas.RestoredPixels(), 0);
 }
 
 }  // namespace

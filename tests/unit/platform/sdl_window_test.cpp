@@ -1,5 +1,6 @@
 // The SDL window's input translation and presenting, run on SDL's dummy video
-// driver with events pushed into SDL's queue, so no display is needed.
+// driver with events pushed into SDL's queue, so no display is needed. The
+// events pushed are taken at the next turn (PresentFrame), as in the program.
 #include "platform/sdl_window.h"
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 class SdlWindowTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     os.title = u"Quillon Music Education Software   Trainer caption";
@@ -28,8 +30,39 @@ class SdlWindowTest : public ::testing::Test {
   void Open(int hertz = 60) {
     window.OpenGraphics(660, 760, 0, hertz, 0);
     ASSERT_TRUE(window.IsOpen());
-    // Whatever SDL reports about the new window is taken in first.
+    // Whatever SDL reports about the new window is taken in and acted on first.
+    Turn();
+    Turn();
     window.CloseRequested();
+  }
+  // One turn of the program: the frame is shown and the events are taken.
+  void Turn() { window.PresentFrame(-1); }
+  // A key typed: its press, the text it gives, its release.
+  static void PushTypedKey(SDL_Scancode scancode, SDL_Keycode sym, const char* text,
+                           bool repeat = false) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = sym;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    PushText(text);
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+  // The window's surface as the window system would show it.
+  std::vector<uint32_t> Shown() const {
+    SDL_Surface* surface = SDL_GetWindowSurface(window.NativeWindow());
+    std::vector<uint32_t> shown;
+    if (surface == nullptr) return shown;
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                          y * surface->pitch);
+      for (int x = 0; x < surface->w; ++x) shown.push_back(row[x] & 0x00FFFFFFu);
+    }
+    return shown;
   }
   static void PushKey(SDL_Scancode scancode, SDL_Keycode sym, bool repeat = false) {
     SDL_Event event{};
@@ -73,7 +106,7 @@ class SdlWindowTest : public ::testing::Test {
 
   Canvas canvas;
   testing::FakeOs os;
-  SdlWindow window{canvas, os};
+  SdlWindow window{canvas, os, SdlWindow::VideoDrivers::kAny};
 };
 
 TEST_F(SdlWindowTest, BeforeTheWindowOpensEveryQueryAnswersNothing) {
@@ -105,6 +138,34 @@ TEST_F(SdlWindowTest, AVideoSystemThatDoesNotStartIsARuntimeError) {
   EXPECT_FALSE(window.IsOpen());
 }
 
+// The program's window accepts only a desktop's video driver: SDL's dummy
+// driver here stands for the off-screen one that SDL falls back to when the
+// display cannot be reached.
+TEST_F(SdlWindowTest, ADriverThatShowsNothingIsARuntimeErrorForTheProgramsWindow) {
+  os.env["DISPLAY"] = ":999";
+  SdlWindow desktopOnly(canvas, os);
+  try {
+    desktopOnly.OpenGraphics(660, 760, 0, 60, 0);
+    FAIL() << "the window opened on the dummy driver";
+  } catch (const RuntimeError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("no X11 or Wayland display"), std::string::npos) << message;
+    EXPECT_NE(message.find("\":999\""), std::string::npos) << message;
+    EXPECT_NE(message.find("\"dummy\""), std::string::npos) << message;
+  }
+  EXPECT_FALSE(desktopOnly.IsOpen());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);  // SDL was shut down again
+}
+
+TEST(SdlWindowDriverTest, OnlyX11AndWaylandAreDesktopDrivers) {
+  EXPECT_TRUE(SdlWindow::IsDesktopVideoDriver("x11"));
+  EXPECT_TRUE(SdlWindow::IsDesktopVideoDriver("wayland"));
+  for (const char* other : {"offscreen", "dummy", "KMSDRM", "evdev", "X11", "", "x11 "}) {
+    EXPECT_FALSE(SdlWindow::IsDesktopVideoDriver(other)) << other;
+  }
+  EXPECT_FALSE(SdlWindow::IsDesktopVideoDriver(nullptr));
+}
+
 struct KeyCase {
   const char* name;
   SDL_Scancode scancode;
@@ -120,6 +181,7 @@ TEST_P(KeyCodeTest, PressesAreCountedUnderTheWindowsCode) {
   PushKey(c.scancode, c.sym);
   PushKey(c.scancode, c.sym);
   PushKey(c.scancode, c.sym, /*repeat=*/true);  // auto-repeat is no press
+  Turn();
   EXPECT_EQ(window.KeyHitCount(c.code), 2);
   EXPECT_EQ(window.KeyHitCount(c.code), 0);  // cleared by reading
 }
@@ -145,6 +207,7 @@ TEST_F(SdlWindowTest, KeypadDigitsAreNoDigitKeys) {
   Open();
   PushKey(SDL_SCANCODE_KP_1, SDLK_KP_1);
   PushKey(SDL_SCANCODE_KP_0, SDLK_KP_0);
+  Turn();
   EXPECT_EQ(window.KeyHitCount(49), 0);
   EXPECT_EQ(window.KeyHitCount(48), 0);
 }
@@ -154,6 +217,7 @@ TEST_F(SdlWindowTest, CountsAreKeptPerKey) {
   PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
   PushKey(SDL_SCANCODE_SPACE, SDLK_SPACE);
   PushKey(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  Turn();
   EXPECT_EQ(window.KeyHitCount(32), 2);
   EXPECT_EQ(window.KeyHitCount(27), 1);
   EXPECT_EQ(window.KeyHitCount(65), 0);
@@ -188,15 +252,20 @@ TEST_F(SdlWindowTest, ANeglectedQueueKeepsTheNewestCharacters) {
 TEST_F(SdlWindowTest, PointerFollowsMotionAndButtonEvents) {
   Open();
   PushMotion(100, 200);
+  Turn();
   EXPECT_EQ(window.PointerX(), 100);
   EXPECT_EQ(window.PointerY(), 200);
   PushButton(true, SDL_BUTTON_LEFT, 110, 210);
+  Turn();
   EXPECT_TRUE(window.ButtonIsDown(1));
   EXPECT_FALSE(window.ButtonIsDown(2));
   EXPECT_EQ(window.PointerX(), 110);
   EXPECT_EQ(window.PointerY(), 210);
   PushButton(true, SDL_BUTTON_RIGHT, 110, 210);
+  Turn();
   EXPECT_TRUE(window.ButtonIsDown(2));
+  // A held button is asked for while the program waits for its release: the
+  // release is seen without a turn.
   PushButton(false, SDL_BUTTON_LEFT, 130, 240);
   EXPECT_FALSE(window.ButtonIsDown(1));
   EXPECT_TRUE(window.ButtonIsDown(2));
@@ -212,6 +281,7 @@ TEST_F(SdlWindowTest, CloseRequestIsReportedOnceForEitherWay) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
+  Turn();
   EXPECT_TRUE(window.CloseRequested());
   EXPECT_FALSE(window.CloseRequested());
   SDL_Event close{};
@@ -219,14 +289,14 @@ TEST_F(SdlWindowTest, CloseRequestIsReportedOnceForEitherWay) {
   close.window.event = SDL_WINDOWEVENT_CLOSE;
   close.window.windowID = SDL_GetWindowID(window.NativeWindow());
   SDL_PushEvent(&close);
+  Turn();
   EXPECT_TRUE(window.CloseRequested());
   EXPECT_FALSE(window.CloseRequested());
 }
 
 TEST_F(SdlWindowTest, TheCanvasIsCopiedOnlyWhenItChanged) {
   Open();
-  window.PresentFrame(-1);
-  EXPECT_EQ(window.Uploads(), 1);
+  EXPECT_EQ(window.Uploads(), 1);  // the first frame shows everything
   window.PresentFrame(-1);
   window.PresentFrame(-1);
   EXPECT_EQ(window.Uploads(), 1);
@@ -251,6 +321,7 @@ TEST_F(SdlWindowTest, FramesArePacedToTheRate) {
 TEST_F(SdlWindowTest, PollingAHeldButtonOrAnEmptyQueueWaits) {
   Open();
   PushButton(true, SDL_BUTTON_LEFT, 5, 5);
+  Turn();
   ASSERT_TRUE(window.ButtonIsDown(1));
   auto start = SteadyClock::now();
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(window.ButtonIsDown(1));
@@ -258,6 +329,162 @@ TEST_F(SdlWindowTest, PollingAHeldButtonOrAnEmptyQueueWaits) {
   start = SteadyClock::now();
   for (int i = 0; i < 20; ++i) ASSERT_EQ(window.NextTypedChar(), 0);
   EXPECT_GE(SteadyClock::now() - start, std::chrono::milliseconds(20));
+}
+
+
+// Events are taken once a turn: what arrives after it waits for the next one,
+// for every query that does not wait itself.
+TEST_F(SdlWindowTest, QueriesAnswerFromTheEventsTakenAtTheTurn) {
+  Open();
+  PushKey(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  PushMotion(40, 50);
+  PushButton(true, SDL_BUTTON_LEFT, 40, 50);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(window.KeyHitCount(32), 0);
+  EXPECT_EQ(window.PointerX(), 0);
+  EXPECT_FALSE(window.ButtonIsDown(1));
+  EXPECT_FALSE(window.CloseRequested());
+  Turn();
+  EXPECT_EQ(window.KeyHitCount(32), 1);
+  EXPECT_EQ(window.PointerX(), 40);
+  EXPECT_EQ(window.PointerY(), 50);
+  EXPECT_TRUE(window.ButtonIsDown(1));
+  EXPECT_TRUE(window.CloseRequested());
+}
+
+// A character read from the queue takes the press of the key that typed it,
+// so a key taken as a character (by the driver screen) is not seen again as a
+// press; a press whose character nobody read still counts.
+struct TypedKeyCase {
+  const char* name;
+  std::function<void()> push;
+  int32_t code;           // the key asked for afterwards
+  int32_t readChars;      // characters read before asking
+  int32_t expectedHits;
+};
+
+class TypedKeyTest : public SdlWindowTest, public ::testing::WithParamInterface<TypedKeyCase> {};
+
+TEST_P(TypedKeyTest, ACharacterReadTakesThePressThatTypedIt) {
+  const TypedKeyCase& c = GetParam();
+  Open();
+  c.push();
+  Turn();
+  for (int32_t i = 0; i < c.readChars; ++i) EXPECT_NE(window.NextTypedChar(), 0) << i;
+  EXPECT_EQ(window.KeyHitCount(c.code), c.expectedHits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedKeyTest,
+    ::testing::Values(
+        TypedKeyCase{"digit_read_as_character",
+                     [] { SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0"); }, 48, 1, 0},
+        TypedKeyCase{"digit_not_read", [] { SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0"); },
+                     48, 0, 1},
+        TypedKeyCase{"two_digits_one_read",
+                     [] {
+                       SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0");
+                       SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0");
+                     },
+                     48, 1, 1},
+        // A layout whose key at the place of 0 types another character.
+        TypedKeyCase{"digit_key_typing_a_letter",
+                     [] { SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, static_cast<SDL_Keycode>(0xE0), "\xC3\xA0"); }, 48, 1,
+                     0},
+        TypedKeyCase{"escape_read_as_character",
+                     [] { SdlWindowTest::PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }, 27, 1, 0},
+        TypedKeyCase{"letter_read_as_character",
+                     [] { SdlWindowTest::PushTypedKey(SDL_SCANCODE_A, SDLK_a, "a"); }, 65, 1, 0},
+        // Text that no press of a counted key typed takes no press.
+        TypedKeyCase{"text_after_a_key_without_text",
+                     [] {
+                       SdlWindowTest::PushKey(SDL_SCANCODE_F4, SDLK_F4);
+                       SdlWindowTest::PushText("x");
+                     },
+                     115, 1, 1},
+        TypedKeyCase{"repeated_text_takes_no_second_press",
+                     [] {
+                       SdlWindowTest::PushTypedKey(SDL_SCANCODE_1, SDLK_1, "1");
+                       SdlWindowTest::PushTypedKey(SDL_SCANCODE_1, SDLK_1, "1");
+                       SdlWindowTest::PushTypedKey(SDL_SCANCODE_1, SDLK_1, "1", /*repeat=*/true);
+                     },
+                     49, 3, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SdlWindowTest, APressAlreadyCountedIsNotTakenAgainByItsCharacter) {
+  Open();
+  PushTypedKey(SDL_SCANCODE_3, SDLK_3, "3");
+  Turn();
+  EXPECT_EQ(window.KeyHitCount(51), 1);  // the exercise screen acts on the key
+  PushTypedKey(SDL_SCANCODE_3, SDLK_3, "3");
+  Turn();
+  EXPECT_EQ(window.NextTypedChar(), '3');  // the first press's character, dropped
+  EXPECT_EQ(window.NextTypedChar(), '3');  // the second press, taken as a character
+  EXPECT_EQ(window.KeyHitCount(51), 0);
+}
+
+// What the window shows is the canvas, pixel for pixel, after every frame;
+// only the tiles whose pixels changed are copied.
+TEST_F(SdlWindowTest, OnlyTheTilesThatChangedAreCopiedAndTheWindowShowsTheCanvas) {
+  canvas.SetClearColour(109, 184, 203);
+  canvas.ClearBackBuffer();
+  Open();
+  ASSERT_EQ(window.UploadedPixels(), 660 * 760);
+  EXPECT_EQ(Shown(), canvas.Pixels());
+  const int64_t presents = window.Presents();
+
+  canvas.SetDrawColour(1, 2, 3);
+  canvas.FillRect(100, 100, 5, 5);  // inside one tile
+  Turn();
+  EXPECT_EQ(window.UploadedPixels(), 660 * 760 + Canvas::kTile * Canvas::kTile);
+  EXPECT_EQ(window.Presents(), presents + 1);
+  EXPECT_EQ(Shown(), canvas.Pixels());
+
+  // The same pixels drawn again change nothing on the screen.
+  canvas.FillRect(100, 100, 5, 5);
+  Turn();
+  EXPECT_EQ(window.UploadedPixels(), 660 * 760 + Canvas::kTile * Canvas::kTile);
+  EXPECT_EQ(window.Presents(), presents + 1);
+
+  // A clear and a picture that differs in a few places: a full redraw copies
+  // only those places.
+  canvas.ClearBackBuffer();
+  canvas.FillRect(100, 100, 5, 5);
+  canvas.SetDrawColour(9, 9, 9);
+  canvas.DrawLineSegment(0, 400, 659, 400, 1);  // one row of tiles
+  canvas.FillRect(650, 750, 10, 10);            // the narrow corner tile
+  const int64_t before = window.UploadedPixels();
+  Turn();
+  // The row of tiles of the line, and the four tiles under the corner square
+  // (the last column of tiles is 4 pixels wide, the last row 8 high).
+  EXPECT_EQ(window.UploadedPixels() - before,
+            660 * Canvas::kTile + (Canvas::kTile + 660 % Canvas::kTile) * (Canvas::kTile + 760 % Canvas::kTile));
+  EXPECT_EQ(Shown(), canvas.Pixels());
+
+  // Many scattered changes, shown exactly.
+  for (int i = 0; i < 200; ++i) {
+    canvas.SetDrawColour(i, 255 - i, (i * 7) % 256);
+    canvas.FillOval(static_cast<float>((i * 37) % 650), static_cast<float>((i * 53) % 750), 9, 7);
+  }
+  Turn();
+  EXPECT_EQ(Shown(), canvas.Pixels());
+}
+
+TEST_F(SdlWindowTest, ARepaintRequestShowsEverythingWithoutCopying) {
+  Open();
+  const int64_t uploads = window.Uploads();
+  const int64_t presents = window.Presents();
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(window.NativeWindow());
+  SDL_PushEvent(&exposed);
+  Turn();  // takes the request
+  Turn();  // shows again
+  EXPECT_EQ(window.Uploads(), uploads);
+  EXPECT_EQ(window.Presents(), presents + 1);
 }
 
 }  // namespace
