@@ -173,9 +173,8 @@ bool OpenAlAudioLayer::AnyChannelPlaying() const {
 
 int32_t OpenAlAudioLayer::LengthMs(const Channel& channel) const {
   if (channel.sound < 0 || static_cast<size_t>(channel.sound) >= sounds_.size()) return 0;
-  const DecodedSound& pcm = sounds_[static_cast<size_t>(channel.sound)].pcm;
-  const double frames = static_cast<double>(pcm.samples.size()) / pcm.channels;
-  const double ms = 1000.0 * frames / (pcm.rate * static_cast<double>(channel.rate));
+  const double seconds = sounds_[static_cast<size_t>(channel.sound)].seconds;
+  const double ms = 1000.0 * seconds / static_cast<double>(channel.rate);
   return ms < 1.0e9 ? static_cast<int32_t>(std::ceil(ms)) : 1000000000;
 }
 
@@ -264,7 +263,9 @@ SoundRef OpenAlAudioLayer::AddSound(DecodedSound sound, std::vector<uint8_t> ogg
     return 0;
   }
   StartFirstDriverIfNoneSelected();
-  Sound entry{{}, std::move(ogg), 0};
+  Sound entry{{}, std::move(ogg), 0.0, 0};
+  entry.seconds = static_cast<double>(sound.samples.size() / static_cast<size_t>(sound.channels)) /
+                  static_cast<double>(sound.rate);
   entry.buffer = MakeBuffer(sound);
   // A sound read as Ogg Vorbis keeps only those bytes; the PCM goes.
   if (entry.ogg.empty()) entry.pcm = std::move(sound);

@@ -100,6 +100,7 @@ class OpenAlAudioLayer : public AudioLayer {
   struct Sound {
     DecodedSound pcm;          // empty for a sound kept as Ogg Vorbis
     std::vector<uint8_t> ogg;  // the Ogg Vorbis data it was read from, if any
+    double seconds = 0.0;      // its length at rate 1, known even without the PCM
     uint32_t buffer = 0;
   };
   struct Channel {

@@ -39,9 +39,6 @@ void Main(ProgramState& state, Platform& platform) {
   state.resources.DataPath = u"ZIP::Incbin::RB5.ZIP//";
 
   if (!platform.al.OpenALLibraryLoaded()) InstallAudioLibrary(state, platform);
-  // The piano samples decode while the audio devices, the window and the
-  // fonts open; LoadPianoSounds takes the results.
-  PrefetchPianoSounds(state, platform);
 
   platform.audio.EnableOpenALDrivers();
   state.audio.AudioDriverNames = platform.audio.ListAudioDriverNames();
@@ -56,6 +53,12 @@ void Main(ProgramState& state, Platform& platform) {
   }
 
   platform.display.OpenGraphics(660, 760, 0, 60, 0);
+  // The piano samples decode while the fonts, tables and analysis buffers are
+  // made; LoadPianoSounds takes the results. Not before the devices and the
+  // window are open: their libraries may fork a helper (the desktop bus is
+  // started that way), and a child forked while a decoding thread holds an
+  // allocator lock never gets it.
+  PrefetchPianoSounds(state, platform);
   platform.random.SeedRandom(platform.clock.MillisecondClock());
   AllocateAnalysisTables(state);
   LoadFonts(state, platform);

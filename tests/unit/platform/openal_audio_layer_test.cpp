@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/embedded_archive.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -418,6 +420,23 @@ TEST_F(OpenAlAudioLayerTest, TheOutputRestsWhileNothingSoundsAndWakesForTheNextS
     EXPECT_FALSE(restedWhilePlaying);
     EXPECT_TRUE(ServiceUntil(layer, [&] { return layer.Resting(); }));
   }
+}
+
+// A piano sample read from the archive keeps only its Ogg Vorbis bytes, yet
+// its length is known: the device rests once the sample has sounded.
+TEST_F(OpenAlAudioLayerTest, TheOutputRestsAfterASoundReadAsOggVorbis) {
+  streams.RegisterIncbin(u"RB5.ZIP", EmbeddedArchiveData(), EmbeddedArchiveSize());
+  layer.EnableOpenALDrivers();
+  const SoundRef sound = layer.LoadSoundFromUrl(u"ZIP::Incbin::RB5.ZIP//piano0.ogg", 0);
+  ASSERT_NE(sound, 0);
+  const ChannelRef channel = layer.CueSoundOnChannel(sound, 0);
+  layer.UnpauseChannel(channel);
+  layer.SetChannelRate(channel, 4.0f);  // a quarter of its 1.5 s
+  EXPECT_FALSE(layer.Resting());
+  const uint32_t source = layer.SourceOfChannel(channel);
+  EXPECT_TRUE(ServiceUntil(layer, [&] { return SourceInt(source, AL_SOURCE_STATE) == AL_STOPPED; }));
+  EXPECT_TRUE(ServiceUntil(layer, [&] { return layer.Resting(); }))
+      << "the device stayed awake after the sample had ended";
 }
 
 // A sound slowed down after its start lasts longer than its start foretold:

@@ -15,6 +15,7 @@
 #include "trainer/audio_driver_screen.h"
 #include "trainer/exercise_loop.h"
 #include "trainer/exercise_screen.h"
+#include "trainer/language.h"
 #include "trainer/screen_resources.h"
 #include "trainer/startup.h"
 
@@ -29,7 +30,8 @@ class ScreenLayersTest : public testing::ScreenFixture {
     res.LargeFont = LoadFontFromUrl(fake.streams, testing::kArchivePath + u"arial.ttf", 48, 0);
     res.TitleFont = LoadFontFromUrl(fake.streams, testing::kArchivePath + u"trebuc.ttf", 44, 0);
     ASSERT_TRUE(res.SmallFont && res.ButtonFont && res.LargeFont && res.TitleFont);
-    FillLanguageTable(state);
+    FillLanguageTable(state.localization);
+    ConnectLanguageHook(state, platform);
     LoadScreenResources(state, platform);
     ASSERT_TRUE(res.BackgroundImage && res.TitleImage && res.FlagImage);
     state.audio.AudioDriverNames = {u"OpenAL Default", u"OpenAL Other", u"Null"};

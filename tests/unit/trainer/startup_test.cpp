@@ -56,8 +56,8 @@ TEST_F(StartupTest, WithoutAPlaybackDeviceItEndsBeforeCaptureAndWindow) {
   EXPECT_EQ(error, "No access to OpenAL Device !");
   EXPECT_EQ(fake.al.calls, std::vector<std::string>{"alcOpenDevice"});
   EXPECT_FALSE(fake.display.opened);
-  // The samples were already being decoded while the device was sought.
-  EXPECT_EQ(fake.audio.prefetchedUrls.size(), 37u);
+  // Decoding starts only once the devices and the window are open.
+  EXPECT_TRUE(fake.audio.prefetchedUrls.empty());
   EXPECT_TRUE(fake.audio.loadedUrls.empty());
 }
 
@@ -96,7 +96,7 @@ TEST_F(StartupTest, EscapeEndsTheProgramAfterTheExerciseAndClosesTheDevicesInOrd
   EXPECT_EQ(fake.al.calls[0], "alcOpenDevice");
   EXPECT_EQ(fake.al.calls[1], "alcCaptureOpenDevice 44100 4353 441000");
   EXPECT_EQ(fake.al.calls[2], "alcCaptureStart");
-  // The piano samples are prefetched once, before the devices open, and
+  // The piano samples are prefetched once, before any is loaded, and
   // loaded later in the same order.
   EXPECT_EQ(fake.audio.loadsBeforePrefetch, std::vector<size_t>{0});
   EXPECT_EQ(fake.audio.prefetchedUrls, fake.audio.loadedUrls);
