@@ -43,7 +43,7 @@ def reload_microphone(hx):
     pactl(hx, "load-module", "module-pipe-source", "source_name=%s" % h.PulseServer.SOURCE,
           "file=%s" % fifo, "format=s16le", "rate=%d" % h.RATE, "channels=1")
     pactl(hx, "set-default-source", h.PulseServer.SOURCE)
-    hx.feeder = h.Feeder(fifo)
+    hx.feeder = h.Feeder(fifo, hx.pulse)
     h.log("microphone loaded again")
 
 
@@ -84,7 +84,7 @@ def start_sound_server_again(hx, recorder=True):
             break
         h.check(time.monotonic() < deadline, "pulseaudio never answered when started again")
         time.sleep(0.05)
-    hx.feeder = h.Feeder(pulse.fifo)
+    hx.feeder = h.Feeder(pulse.fifo, pulse)
     if recorder:
         hx.recorder = h.Recorder(pulse, hx.base_env)
     h.log("sound server started again")
