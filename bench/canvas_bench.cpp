@@ -54,7 +54,8 @@ int main() {
   canvas.SetBlendMode(3);
 
   const double clear = MicrosecondsPerRun([&] { canvas.ClearBackBuffer(); }, 500);
-  const double image = MicrosecondsPerRun([&] { canvas.DrawImageAt(background.get(), 17, 127, 0); }, 300);
+  const double image =
+      MicrosecondsPerRun([&] { canvas.DrawImageAt(background.get(), 17, 127, 0); }, 300);
   const double tinted = MicrosecondsPerRun(
       [&] {
         canvas.SetDrawColour(200, 200, 200);
@@ -87,7 +88,8 @@ int main() {
     for (int i = 0; i < 9; ++i) canvas.DrawTextAt(u"+1.5", 40, 293 + 20 * i);
     canvas.FillOval(244, 369, 32, 22);
     for (int i = 2; i < 20; ++i)
-      for (int b = 378; b <= 380; ++b) canvas.DrawLineSegment(35 + 10 * i, b - i, 43 + 10 * i, b - i - 1, 1);
+      for (int b = 378; b <= 380; ++b)
+        canvas.DrawLineSegment(35 + 10 * i, b - i, 43 + 10 * i, b - i - 1, 1);
     for (int i = 0; i <= 10; ++i) canvas.FillRect(40 + 25 * i, 190, 23, 33);
     canvas.FillRect(20, 625, 600, 120);
     for (int i = 0; i <= 13; ++i) canvas.FillOval(50 + 38 * i, 720 - 7 * i, 23, 15);

@@ -81,9 +81,8 @@ int main() {
 
   const Timing capture = Measure(kRuns, [&] { tralindo::CaptureAudio(detection, device); });
   std::vector<float> re(kN), im(kN);
-  const Timing realFft = Measure(kRuns, [&] {
-    tralindo::FftOfReal(kN, detection.SampleWindow.data(), re.data(), im.data());
-  });
+  const Timing realFft = Measure(
+      kRuns, [&] { tralindo::FftOfReal(kN, detection.SampleWindow.data(), re.data(), im.data()); });
   const Timing fft = Measure(kRuns, [&] {
     std::copy_n(detection.SampleWindow.begin(), kN, re.begin());
     std::fill(im.begin(), im.end(), 0.0f);

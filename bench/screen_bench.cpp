@@ -7,13 +7,14 @@
 // exercise (the learner's pitch wandering) in a real SdlWindow on SDL's dummy
 // video driver and prints what presenting them copies to the window. No
 // display or sound device is needed.
-//   cmake --build build/release --target screen_bench && build/release/bench/screen_bench [frame.png]
+//   cmake --build build/release --target screen_bench && build/release/bench/screen_bench
+//   [frame.png]
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -116,8 +117,7 @@ int main(int argc, char** argv) {
     DrawExerciseScreen(state, platform);
     const auto from = Steady::now();
     DrawScreenHeader(state, platform);
-    headerTimes.push_back(
-        std::chrono::duration<double, std::micro>(Steady::now() - from).count());
+    headerTimes.push_back(std::chrono::duration<double, std::micro>(Steady::now() - from).count());
   }
   std::sort(headerTimes.begin(), headerTimes.end());
   const double header = headerTimes[headerTimes.size() / 2];
@@ -140,9 +140,10 @@ int main(int argc, char** argv) {
     fake.canvas.DrawTextAt(u"Vorspielen", 500, 200);
   });
 
-  std::printf("full redraw (header + exercise screen): median %.1f us over %d redraws\n", full, runs);
-  std::printf("  header, copied back from the base layer:  %.1f us (%lld pixels a redraw)\n", header,
-              static_cast<long long>(restoredPerRedraw / 2));
+  std::printf("full redraw (header + exercise screen): median %.1f us over %d redraws\n", full,
+              runs);
+  std::printf("  header, copied back from the base layer:  %.1f us (%lld pixels a redraw)\n",
+              header, static_cast<long long>(restoredPerRedraw / 2));
   std::printf("  composing it anew would cost at least:\n");
   std::printf("    ClearBackBuffer alone:                 %.1f us\n", clear);
   std::printf("    the background picture (615 x 629):    %.1f us\n", background);
@@ -170,7 +171,8 @@ int main(int argc, char** argv) {
       redraw();
       const auto from = Steady::now();
       window.PresentFrame(-1);
-      presentTimes.push_back(std::chrono::duration<double, std::micro>(Steady::now() - from).count());
+      presentTimes.push_back(
+          std::chrono::duration<double, std::micro>(Steady::now() - from).count());
     }
     std::sort(presentTimes.begin(), presentTimes.end());
     const double bytes = static_cast<double>(window.UploadedPixels() - pixels0) * 4.0 / shown;

@@ -41,7 +41,8 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 // channel is filled with 255.
 bool ReadPixels(const std::vector<uint8_t>& bytes, std::vector<png_byte>& rgba,
                 std::vector<png_bytep>& rows, png_uint_32& width, png_uint_32& height) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, IgnoreWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, IgnoreWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -78,7 +79,8 @@ bool ReadPixels(const std::vector<uint8_t>& bytes, std::vector<png_byte>& rgba,
   }
   rgba.resize(static_cast<size_t>(width) * height * 4);
   rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * width * 4;
+  for (png_uint_32 y = 0; y < height; ++y)
+    rows[y] = rgba.data() + static_cast<size_t>(y) * width * 4;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);

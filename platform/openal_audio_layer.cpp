@@ -264,8 +264,9 @@ SoundRef OpenAlAudioLayer::AddSound(DecodedSound sound, std::vector<uint8_t> ogg
   }
   StartFirstDriverIfNoneSelected();
   Sound entry{{}, std::move(ogg), 0.0, 0};
-  entry.seconds = static_cast<double>(sound.samples.size() / static_cast<size_t>(sound.channels)) /
-                  static_cast<double>(sound.rate);
+  // Whole frames: the sample count is a multiple of the channel count.
+  const double frames = static_cast<double>(sound.samples.size()) / sound.channels;
+  entry.seconds = frames / static_cast<double>(sound.rate);
   entry.buffer = MakeBuffer(sound);
   // A sound read as Ogg Vorbis keeps only those bytes; the PCM goes.
   if (entry.ogg.empty()) entry.pcm = std::move(sound);
@@ -326,7 +327,8 @@ int32_t OpenAlAudioLayer::TakeSlot() {
     int32_t best = -1;
     for (int32_t i = 0; i < count; ++i) {
       const Channel& c = channels_[static_cast<size_t>(i)];
-      if (eligible(c) && (best < 0 || orderOf(c) < orderOf(channels_[static_cast<size_t>(best)]))) best = i;
+      if (eligible(c) && (best < 0 || orderOf(c) < orderOf(channels_[static_cast<size_t>(best)])))
+        best = i;
     }
     return best;
   };

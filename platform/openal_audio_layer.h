@@ -107,7 +107,7 @@ class OpenAlAudioLayer : public AudioLayer {
     uint32_t generation = 0;
     bool inUse = false;
     bool started = false;
-    uint64_t cuedAt = 0;    // order of cueing
+    uint64_t cuedAt = 0;     // order of cueing
     uint64_t startedAt = 0;  // order of starting
     uint32_t source = 0;
     int32_t sound = -1;  // index into sounds_ of the sound cued

@@ -30,22 +30,21 @@ OpenAlLibrary::OpenAlLibrary(const char* fileName) {
   std::string& e = loadError_;
   void* h = handle_;
 #define TRALINDO_RESOLVE(name) Resolve(h, #name, f.name, e)
-  const bool all =
-      TRALINDO_RESOLVE(alcOpenDevice) && TRALINDO_RESOLVE(alcCloseDevice) &&
-      TRALINDO_RESOLVE(alcCreateContext) && TRALINDO_RESOLVE(alcMakeContextCurrent) &&
-      TRALINDO_RESOLVE(alcDestroyContext) && TRALINDO_RESOLVE(alcGetString) &&
-      TRALINDO_RESOLVE(alcIsExtensionPresent) && TRALINDO_RESOLVE(alcGetError) &&
-      TRALINDO_RESOLVE(alcGetIntegerv) && TRALINDO_RESOLVE(alcCaptureOpenDevice) &&
-      TRALINDO_RESOLVE(alcCaptureCloseDevice) && TRALINDO_RESOLVE(alcCaptureStart) &&
-      TRALINDO_RESOLVE(alcCaptureStop) && TRALINDO_RESOLVE(alcCaptureSamples) &&
-      TRALINDO_RESOLVE(alGenSources) && TRALINDO_RESOLVE(alDeleteSources) &&
-      TRALINDO_RESOLVE(alGenBuffers) && TRALINDO_RESOLVE(alDeleteBuffers) &&
-      TRALINDO_RESOLVE(alBufferData) && TRALINDO_RESOLVE(alGetBufferi) &&
-      TRALINDO_RESOLVE(alSourcei) && TRALINDO_RESOLVE(alSourcef) &&
-      TRALINDO_RESOLVE(alGetSourcei) && TRALINDO_RESOLVE(alGetSourcef) &&
-      TRALINDO_RESOLVE(alSourcePlay) && TRALINDO_RESOLVE(alSourceStop) &&
-      TRALINDO_RESOLVE(alSourcePause) && TRALINDO_RESOLVE(alSourceRewind) &&
-      TRALINDO_RESOLVE(alGetError) && TRALINDO_RESOLVE(alListenerf);
+  const bool all = TRALINDO_RESOLVE(alcOpenDevice) && TRALINDO_RESOLVE(alcCloseDevice) &&
+                   TRALINDO_RESOLVE(alcCreateContext) && TRALINDO_RESOLVE(alcMakeContextCurrent) &&
+                   TRALINDO_RESOLVE(alcDestroyContext) && TRALINDO_RESOLVE(alcGetString) &&
+                   TRALINDO_RESOLVE(alcIsExtensionPresent) && TRALINDO_RESOLVE(alcGetError) &&
+                   TRALINDO_RESOLVE(alcGetIntegerv) && TRALINDO_RESOLVE(alcCaptureOpenDevice) &&
+                   TRALINDO_RESOLVE(alcCaptureCloseDevice) && TRALINDO_RESOLVE(alcCaptureStart) &&
+                   TRALINDO_RESOLVE(alcCaptureStop) && TRALINDO_RESOLVE(alcCaptureSamples) &&
+                   TRALINDO_RESOLVE(alGenSources) && TRALINDO_RESOLVE(alDeleteSources) &&
+                   TRALINDO_RESOLVE(alGenBuffers) && TRALINDO_RESOLVE(alDeleteBuffers) &&
+                   TRALINDO_RESOLVE(alBufferData) && TRALINDO_RESOLVE(alGetBufferi) &&
+                   TRALINDO_RESOLVE(alSourcei) && TRALINDO_RESOLVE(alSourcef) &&
+                   TRALINDO_RESOLVE(alGetSourcei) && TRALINDO_RESOLVE(alGetSourcef) &&
+                   TRALINDO_RESOLVE(alSourcePlay) && TRALINDO_RESOLVE(alSourceStop) &&
+                   TRALINDO_RESOLVE(alSourcePause) && TRALINDO_RESOLVE(alSourceRewind) &&
+                   TRALINDO_RESOLVE(alGetError) && TRALINDO_RESOLVE(alListenerf);
 #undef TRALINDO_RESOLVE
   if (!all) {
     // Half a library is no library: nothing of it is used.
@@ -55,10 +54,10 @@ OpenAlLibrary::OpenAlLibrary(const char* fileName) {
     return;
   }
   // Optional: a library without them still plays, its devices never rest.
-  f.alcDevicePauseSOFT = reinterpret_cast<decltype(f.alcDevicePauseSOFT)>(
-      ::dlsym(handle_, "alcDevicePauseSOFT"));
-  f.alcDeviceResumeSOFT = reinterpret_cast<decltype(f.alcDeviceResumeSOFT)>(
-      ::dlsym(handle_, "alcDeviceResumeSOFT"));
+  f.alcDevicePauseSOFT =
+      reinterpret_cast<decltype(f.alcDevicePauseSOFT)>(::dlsym(handle_, "alcDevicePauseSOFT"));
+  f.alcDeviceResumeSOFT =
+      reinterpret_cast<decltype(f.alcDeviceResumeSOFT)>(::dlsym(handle_, "alcDeviceResumeSOFT"));
   if (f.alcDevicePauseSOFT == nullptr || f.alcDeviceResumeSOFT == nullptr) {
     f.alcDevicePauseSOFT = nullptr;
     f.alcDeviceResumeSOFT = nullptr;

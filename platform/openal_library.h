@@ -42,7 +42,8 @@ struct OpenAlFunctions {
   ALCenum(ALC_APIENTRY* alcGetError)(ALCdevice*) = nullptr;
   void(ALC_APIENTRY* alcGetIntegerv)(ALCdevice*, ALCenum, ALCsizei, ALCint*) = nullptr;
   // Capture.
-  ALCdevice*(ALC_APIENTRY* alcCaptureOpenDevice)(const ALCchar*, ALCuint, ALCenum, ALCsizei) = nullptr;
+  ALCdevice*(ALC_APIENTRY* alcCaptureOpenDevice)(const ALCchar*, ALCuint, ALCenum,
+                                                 ALCsizei) = nullptr;
   ALCboolean(ALC_APIENTRY* alcCaptureCloseDevice)(ALCdevice*) = nullptr;
   void(ALC_APIENTRY* alcCaptureStart)(ALCdevice*) = nullptr;
   void(ALC_APIENTRY* alcCaptureStop)(ALCdevice*) = nullptr;

@@ -23,7 +23,9 @@ struct Bytes {
   std::vector<uint8_t> owned;
 };
 
-char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t LowerAscii(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 // True when text starts with the lower-case ASCII prefix, ignoring case.
 bool StartsWithIgnoringCase(const Text& text, std::u16string_view prefix) {
@@ -83,10 +85,17 @@ long ZCALLBACK MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto* f = static_cast<MemoryFile*>(stream);
   uint64_t base = 0;
   switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = f->pos; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = f->size; break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+      base = 0;
+      break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      base = f->pos;
+      break;
+    case ZLIB_FILEFUNC_SEEK_END:
+      base = f->size;
+      break;
+    default:
+      return -1;
   }
   const uint64_t target = base + offset;
   if (target > f->size) return -1;
@@ -110,7 +119,8 @@ constexpr uint64_t kMaxEntryBytes = 64u << 20;
 // and the declared CRC.
 bool ReadCurrentEntry(unzFile zip, std::vector<uint8_t>& out) {
   unz_file_info64 info{};
-  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return false;
   if (info.uncompressed_size > kMaxEntryBytes) return false;
   out.clear();
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -154,7 +164,8 @@ bool ReadZipEntry(const Bytes& archive, const std::string& entry, std::vector<ui
 
 class StreamLayerReader {
  public:
-  explicit StreamLayerReader(const std::map<std::u16string, std::pair<const uint8_t*, size_t>>& incbins)
+  explicit StreamLayerReader(
+      const std::map<std::u16string, std::pair<const uint8_t*, size_t>>& incbins)
       : incbins_(incbins) {}
 
   bool Open(const Text& url, Bytes& out, int depth = 0) {
@@ -203,16 +214,19 @@ std::optional<std::vector<uint8_t>> StreamLayer::ReadAllBytes(const Text& url) {
 
 Text StreamLayer::LoadWholeText(const Text& url) {
   Bytes bytes;
-  if (!StreamLayerReader(incbins_).Open(url, bytes)) throw RuntimeError("Error reading from stream");
+  if (!StreamLayerReader(incbins_).Open(url, bytes))
+    throw RuntimeError("Error reading from stream");
   const uint8_t* p = bytes.data;
   const size_t n = bytes.size;
   Text text;
   if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
     text.reserve((n - 2) / 2);
-    for (size_t i = 2; i + 1 < n; i += 2) text.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
+    for (size_t i = 2; i + 1 < n; i += 2)
+      text.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
   } else if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
     text.reserve((n - 2) / 2);
-    for (size_t i = 2; i + 1 < n; i += 2) text.push_back(static_cast<char16_t>((p[i] << 8) | p[i + 1]));
+    for (size_t i = 2; i + 1 < n; i += 2)
+      text.push_back(static_cast<char16_t>((p[i] << 8) | p[i + 1]));
   } else if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
     text = FromUtf8(std::string_view(reinterpret_cast<const char*>(p + 3), n - 3));
   } else {

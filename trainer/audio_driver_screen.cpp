@@ -32,7 +32,8 @@ std::vector<Text> DrawPanelAndList(ProgramState& state, Platform& platform) {
     platform.console.PrintLine(name);
     if (name == u"Null") break;
     const auto count = static_cast<int32_t>(listed.size());
-    canvas.DrawTextAt(StringFromInt(count) + u" : " + name, 120, static_cast<float>(145 + 25 * count));
+    canvas.DrawTextAt(StringFromInt(count) + u" : " + name, 120,
+                      static_cast<float>(145 + 25 * count));
     listed.push_back(name);
   }
   return listed;

@@ -140,7 +140,11 @@ int32_t DrawScreenHeader(ProgramState& state, Platform& platform) {
   // resources change: it is composed once as the canvas's base layer and
   // copied back afterwards.
   LayerSources sources;
-  sources.Add(res.BackgroundImage).Add(res.TitleImage).Add(res.TitleFont).Add(res.FlagImage).Add(title);
+  sources.Add(res.BackgroundImage)
+      .Add(res.TitleImage)
+      .Add(res.TitleFont)
+      .Add(res.FlagImage)
+      .Add(title);
   if (canvas.RestoreBaseLayer(sources)) {
     canvas.SelectFont(res.TitleFont.get());
     canvas.SetDrawColour(255, 255, 255);

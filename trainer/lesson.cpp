@@ -43,9 +43,12 @@ int32_t ResetLesson(ProgramState& state, Platform& platform) {
     for (int32_t c = 0; c <= newest; ++c) {
       const int32_t cell = newest - c - 1;
       row[static_cast<size_t>(c)] = cell;
-      if (cell == -1) total += 3;
-      else if (cell == 0) total += 2;
-      else if (cell == 1) total += 1;
+      if (cell == -1)
+        total += 3;
+      else if (cell == 0)
+        total += 2;
+      else if (cell == 1)
+        total += 1;
     }
   }
   lesson.LessonTotal = total;

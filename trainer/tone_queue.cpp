@@ -117,7 +117,8 @@ int32_t ReplayExercise(ProgramState& state, Platform& platform) {
   const ExerciseState& ex = state.exercise;
   ClearToneQueue(state);
   QueueTone(state, platform, ex.FirstTone, 1.0f, 10);
-  const int32_t second = ex.Direction == 1 ? ex.FirstTone + ex.Interval : ex.FirstTone - ex.Interval;
+  const int32_t second =
+      ex.Direction == 1 ? ex.FirstTone + ex.Interval : ex.FirstTone - ex.Interval;
   float volume = 1.0f;
   for (int32_t k = 0; k < 21; ++k) {
     volume = volume * 0.9f;

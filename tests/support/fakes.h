@@ -144,11 +144,11 @@ class FakeOs : public Os {
   std::map<std::string, std::string> env;
   Text title;
   std::vector<std::string> notices;
-  std::vector<std::string> opened;     // paths handed to the desktop
-  std::vector<std::string> ran;        // programs run
+  std::vector<std::string> opened;  // paths handed to the desktop
+  std::vector<std::string> ran;     // programs run
   int32_t runResult = 0;
   std::vector<std::string> privateDirs;
-  std::string privateDirToMake;        // empty: making one fails
+  std::string privateDirToMake;  // empty: making one fails
   std::vector<std::string> madeExecutable;
   std::function<void(const std::string&)> onRun;
   std::function<void(const std::string&)> onOpen;
@@ -201,9 +201,9 @@ class FakeAudio : public AudioLayer {
   std::vector<std::string> loadedUrls;
   std::vector<std::string> prefetchedUrls;
   std::vector<size_t> loadsBeforePrefetch;  // per PrefetchSounds call: loads made before it
-  std::vector<Cue> cues;         // index = channel - 1
-  std::vector<ChannelRef> played;  // channels in the order they were unpaused
-  int serviced = 0;                // calls of ServiceAudioOutput
+  std::vector<Cue> cues;                    // index = channel - 1
+  std::vector<ChannelRef> played;           // channels in the order they were unpaused
+  int serviced = 0;                         // calls of ServiceAudioOutput
 
   int32_t EnableOpenALDrivers() override {
     driversEnabled = true;
@@ -260,9 +260,9 @@ class FakeOpenAl : public OpenAlApi {
   std::vector<std::string> captureDeviceList{"Fake Microphone"};
   // The name asked for by each capture open ("" for the default device).
   std::vector<std::string> openedNames;
-  std::deque<int16_t> pending;   // frames waiting at the capture device
+  std::deque<int16_t> pending;  // frames waiting at the capture device
   std::vector<std::string> calls;
-  std::vector<int32_t> reads;    // frames asked for by each alcCaptureSamples
+  std::vector<int32_t> reads;  // frames asked for by each alcCaptureSamples
   // The device of every capture call: ("open" | "start" | "stop" | "close"
   // | "connected?" | "read" | "list", device), in order.
   std::vector<std::pair<std::string, AlDevice>> captureCalls;

@@ -111,8 +111,9 @@ inline void ExpectSameRegion(const Canvas& actual, const Canvas& expected, int x
     for (int x = x0; x <= x1; ++x) {
       if (actual.PixelAt(x, y) != expected.PixelAt(x, y)) {
         if (++differences <= 5) {
-          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << ColourName(actual.PixelAt(x, y))
-                        << ", expected " << ColourName(expected.PixelAt(x, y));
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is "
+                        << ColourName(actual.PixelAt(x, y)) << ", expected "
+                        << ColourName(expected.PixelAt(x, y));
         }
       }
     }

@@ -65,7 +65,8 @@ class ArchiveEntriesTest : public ::testing::Test {
 
 TEST_F(ArchiveEntriesTest, EveryEntryOpensByTheProgramsNameAndHoldsItsFile) {
   for (const Wanted& w : WantedEntries()) {
-    const std::optional<std::vector<uint8_t>> bytes = streams_.ReadAllBytes(kDataPath + FromUtf8(w.asked));
+    const std::optional<std::vector<uint8_t>> bytes =
+        streams_.ReadAllBytes(kDataPath + FromUtf8(w.asked));
     ASSERT_TRUE(bytes.has_value()) << w.asked << " does not open";
     const std::vector<uint8_t> file = ReadAsset(w.stored);
     ASSERT_FALSE(file.empty()) << "assets/" << w.stored << " missing";
@@ -82,12 +83,13 @@ struct PictureSize {
 
 TEST_F(ArchiveEntriesTest, EveryPictureDecodesToItsExactSizeWithAlpha) {
   const PictureSize pictures[] = {
-      {"ButtonN.png", 126, 69}, {"Regler.png", 16, 36},    {"Scala.png", 600, 6},
-      {"Hinter.png", 615, 629}, {"Land.png", 40, 40},      {"TitelE.png", 328, 115},
+      {"ButtonN.png", 126, 69}, {"Regler.png", 16, 36},   {"Scala.png", 600, 6},
+      {"Hinter.png", 615, 629}, {"Land.png", 40, 40},     {"TitelE.png", 328, 115},
       {"PfeilAb.png", 79, 52},  {"PfeilAuf.png", 81, 43},
   };
   for (const PictureSize& p : pictures) {
-    const std::optional<std::vector<uint8_t>> bytes = streams_.ReadAllBytes(kDataPath + FromUtf8(p.name));
+    const std::optional<std::vector<uint8_t>> bytes =
+        streams_.ReadAllBytes(kDataPath + FromUtf8(p.name));
     ASSERT_TRUE(bytes.has_value()) << p.name;
     const std::shared_ptr<Image> image = DecodePng(*bytes);
     ASSERT_NE(image, nullptr) << p.name << " is no PNG";
@@ -116,7 +118,8 @@ TEST_F(ArchiveEntriesTest, TranslationTableReadsAsTextWithoutItsMark) {
 }
 
 TEST_F(ArchiveEntriesTest, InstallerIsAShellScript) {
-  const std::optional<std::vector<uint8_t>> bytes = streams_.ReadAllBytes(kDataPath + u"oalinst.exe");
+  const std::optional<std::vector<uint8_t>> bytes =
+      streams_.ReadAllBytes(kDataPath + u"oalinst.exe");
   ASSERT_TRUE(bytes.has_value());
   const std::string head(bytes->begin(), bytes->begin() + std::min<size_t>(bytes->size(), 10));
   EXPECT_EQ(head, "#!/bin/sh\n");
@@ -124,7 +127,8 @@ TEST_F(ArchiveEntriesTest, InstallerIsAShellScript) {
 
 TEST_F(ArchiveEntriesTest, ManualsArePdfDocuments) {
   for (const char* manual : {"Deutsch.PDF", "English.PDF", "Czech.PDF"}) {
-    const std::optional<std::vector<uint8_t>> bytes = streams_.ReadAllBytes(kDataPath + FromUtf8(manual));
+    const std::optional<std::vector<uint8_t>> bytes =
+        streams_.ReadAllBytes(kDataPath + FromUtf8(manual));
     ASSERT_TRUE(bytes.has_value()) << manual;
     const std::string head(bytes->begin(), bytes->begin() + std::min<size_t>(bytes->size(), 5));
     EXPECT_EQ(head, "%PDF-") << manual;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "pitch/detection_state.h"
-#include "unit/pitch/step_by_step_fft.h"
 #include "support/param_names.h"
+#include "unit/pitch/step_by_step_fft.h"
 
 namespace tralindo {
 namespace {

@@ -2,7 +2,6 @@
 #include "platform/canvas.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -197,10 +196,21 @@ TEST_P(FillOvalTest, StaysInsideItsRectangleAndIsSymmetric) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FillOvalTest,
     ::testing::Values(
-        OvalCase{"marker_outline_32x22", 244, 369, 32, 22,
-                 {{369, {255, 264}}, {370, {252, 267}}, {379, {244, 275}}, {380, {244, 275}},
+        OvalCase{"marker_outline_32x22",
+                 244,
+                 369,
+                 32,
+                 22,
+                 {{369, {255, 264}},
+                  {370, {252, 267}},
+                  {379, {244, 275}},
+                  {380, {244, 275}},
                   {390, {255, 264}}}},
-        OvalCase{"marker_fill_30x20", 245, 370, 30, 20,
+        OvalCase{"marker_fill_30x20",
+                 245,
+                 370,
+                 30,
+                 20,
                  {{370, {255, 264}}, {379, {245, 274}}, {389, {255, 264}}}},
         OvalCase{"note_head_23x15", 50, 720, 23, 15, {}},
         OvalCase{"four_by_four", 3, 3, 4, 4, {{3, {4, 5}}, {4, {3, 6}}, {5, {3, 6}}, {6, {4, 5}}}}),
@@ -292,7 +302,8 @@ class ImageDrawTest : public CanvasTest {
     return (static_cast<uint32_t>(a) << 24) | Rgb(r, g, b);
   }
   // 2 x 2: opaque white, opaque (100, 50, 250), half-transparent red, transparent green.
-  Image quad{2, 2,
+  Image quad{2,
+             2,
              {Argb(255, 255, 255, 255), Argb(255, 100, 50, 250), Argb(128, 255, 0, 0),
               Argb(0, 0, 255, 0)}};
 };
@@ -322,14 +333,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ImageTintTest,
     ::testing::Values(
         // Untinted: opaque pixels as they are, red blended half over the background.
-        TintCase{"untinted", 255, 3,
+        TintCase{"untinted",
+                 255,
+                 3,
                  {Rgb(255, 255, 255), Rgb(100, 50, 250), Rgb(182, 92, 101), kBackground}},
         // Selected button: channel * 200 / 255, truncated.
-        TintCase{"grey_200", 200, 3,
+        TintCase{"grey_200",
+                 200,
+                 3,
                  {Rgb(200, 200, 200), Rgb(78, 39, 196), Rgb(155, 92, 101), kBackground}},
         TintCase{"black_tint", 0, 3, {0, 0, Rgb(54, 92, 101), kBackground}},
         // Without alpha blending every pixel with some alpha is set solid.
-        TintCase{"solid_mode", 255, 0,
+        TintCase{"solid_mode",
+                 255,
+                 0,
                  {Rgb(255, 255, 255), Rgb(100, 50, 250), Rgb(255, 0, 0), kBackground}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -360,7 +377,8 @@ TEST_P(ImagePlaceTest, TopLeftAtTheFlooredPositionAndClipped) {
   if (!c.pixels.empty()) {
     // The image's pixel (i, j) lands at (floor x + i, floor y + j).
     const auto [fx, fy] = *c.pixels.rbegin();
-    const int i = fx - static_cast<int>(std::floor(c.x)), j = fy - static_cast<int>(std::floor(c.y));
+    const int i = fx - static_cast<int>(std::floor(c.x)),
+              j = fy - static_cast<int>(std::floor(c.y));
     EXPECT_EQ(canvas.PixelAt(fx, fy), Rgb(10 * (j * 3 + i), 0, 0));
   }
 }
@@ -445,13 +463,14 @@ TEST_F(TextDrawTest, GlyphsArePlacedFromTheFlooredPenAndAdvance) {
   const uint32_t ink = Rgb(10, 20, 30);
   EXPECT_EQ(canvas.PixelAt(11, 22), ink);
   EXPECT_EQ(canvas.PixelAt(12, 22), Rgb(59, 102, 116));  // coverage 128 over the background
-  EXPECT_EQ(canvas.PixelAt(11, 23), kBackground);       // coverage 0
+  EXPECT_EQ(canvas.PixelAt(11, 23), kBackground);        // coverage 0
   EXPECT_EQ(canvas.PixelAt(12, 23), ink);
-  EXPECT_EQ(Painted(), (std::set<Pixel>{{11, 22}, {12, 22}, {12, 23}, {19, 20}, {19, 21}, {19, 22}}));
+  EXPECT_EQ(Painted(),
+            (std::set<Pixel>{{11, 22}, {12, 22}, {12, 23}, {19, 20}, {19, 21}, {19, 22}}));
   EXPECT_EQ(canvas.MeasureTextWidth(u"A B"), 12);
-  EXPECT_EQ(canvas.MeasureTextWidth(u"A B"),
-            canvas.MeasureTextWidth(u"A") + canvas.MeasureTextWidth(u" ") +
-                canvas.MeasureTextWidth(u"B"));
+  EXPECT_EQ(canvas.MeasureTextWidth(u"A B"), canvas.MeasureTextWidth(u"A") +
+                                                 canvas.MeasureTextWidth(u" ") +
+                                                 canvas.MeasureTextWidth(u"B"));
   EXPECT_EQ(canvas.MeasureTextWidth(u""), 0);
 }
 
@@ -523,7 +542,6 @@ TEST_F(CanvasTest, SavePngWritesTheBufferThatDecodesBackIdentically) {
   EXPECT_FALSE(canvas.SavePng("/nonexistent-directory/x.png"));
 }
 
-
 // Damage marks: every pixel a drawing call changes lies in a tile it marked,
 // and it marks no tile outside the box of what it could have drawn.
 struct DamageCase {
@@ -552,7 +570,9 @@ TEST_P(DamageTest, MarksTheTilesOfEveryChangedPixelAndNoOthers) {
   const int columns = canvas.TileColumns();
   ASSERT_EQ(canvas.Damage().size(), static_cast<size_t>(columns * canvas.TileRows()));
   const auto marked = [&](int x, int y) {
-    return canvas.Damage()[static_cast<size_t>((y / Canvas::kTile) * columns + x / Canvas::kTile)] != 0;
+    return canvas
+               .Damage()[static_cast<size_t>((y / Canvas::kTile) * columns + x / Canvas::kTile)] !=
+           0;
   };
   int changed = 0;
   for (int y = 0; y < canvas.Height(); ++y) {
@@ -580,29 +600,35 @@ TEST_P(DamageTest, MarksTheTilesOfEveryChangedPixelAndNoOthers) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamageTest,
     ::testing::Values(
-        DamageCase{"rect", [](Canvas& c, const Font&, const Image&) { c.FillRect(20, 130, 300, 40); },
-                   20, 130, 319, 169},
+        DamageCase{"rect",
+                   [](Canvas& c, const Font&, const Image&) { c.FillRect(20, 130, 300, 40); }, 20,
+                   130, 319, 169},
         DamageCase{"rect_across_a_tile_edge",
-                   [](Canvas& c, const Font&, const Image&) { c.FillRect(15, 15, 2, 2); }, 15, 15, 16,
-                   16},
-        DamageCase{"rect_clipped", [](Canvas& c, const Font&, const Image&) { c.FillRect(650, 750, 40, 40); },
-                   650, 750, 659, 759},
-        DamageCase{"oval", [](Canvas& c, const Font&, const Image&) { c.FillOval(244, 369, 32, 22); },
-                   244, 369, 275, 390},
-        DamageCase{"oval_clipped", [](Canvas& c, const Font&, const Image&) { c.FillOval(-10, -10, 30, 30); },
-                   0, 0, 19, 19},
-        DamageCase{"line_up_and_left",
-                   [](Canvas& c, const Font&, const Image&) { c.DrawLineSegment(300, 400, 35, 380, 1); },
-                   35, 380, 300, 400},
-        DamageCase{"line_clipped",
-                   [](Canvas& c, const Font&, const Image&) { c.DrawLineSegment(-50, 5, 700, 40, 1); }, 0,
-                   5, 659, 40},
+                   [](Canvas& c, const Font&, const Image&) { c.FillRect(15, 15, 2, 2); }, 15, 15,
+                   16, 16},
+        DamageCase{"rect_clipped",
+                   [](Canvas& c, const Font&, const Image&) { c.FillRect(650, 750, 40, 40); }, 650,
+                   750, 659, 759},
+        DamageCase{"oval",
+                   [](Canvas& c, const Font&, const Image&) { c.FillOval(244, 369, 32, 22); }, 244,
+                   369, 275, 390},
+        DamageCase{"oval_clipped",
+                   [](Canvas& c, const Font&, const Image&) { c.FillOval(-10, -10, 30, 30); }, 0, 0,
+                   19, 19},
+        DamageCase{
+            "line_up_and_left",
+            [](Canvas& c, const Font&, const Image&) { c.DrawLineSegment(300, 400, 35, 380, 1); },
+            35, 380, 300, 400},
+        DamageCase{
+            "line_clipped",
+            [](Canvas& c, const Font&, const Image&) { c.DrawLineSegment(-50, 5, 700, 40, 1); }, 0,
+            5, 659, 40},
         DamageCase{"image_blended",
-                   [](Canvas& c, const Font&, const Image& i) { c.DrawImageAt(&i, 100, 200, 0); }, 100,
-                   200, 139, 229},
+                   [](Canvas& c, const Font&, const Image& i) { c.DrawImageAt(&i, 100, 200, 0); },
+                   100, 200, 139, 229},
         DamageCase{"image_clipped",
-                   [](Canvas& c, const Font&, const Image& i) { c.DrawImageAt(&i, 640, -10, 0); }, 640,
-                   0, 659, 19},
+                   [](Canvas& c, const Font&, const Image& i) { c.DrawImageAt(&i, 640, -10, 0); },
+                   640, 0, 659, 19},
         DamageCase{"text",
                    [](Canvas& c, const Font& f, const Image&) {
                      c.SelectFont(&f);
@@ -633,9 +659,10 @@ class BaseLayerTest : public CanvasTest {
     canvas.SaveBaseLayer(sources);
     layer = canvas.Pixels();
   }
-  std::shared_ptr<Image> picture = std::make_shared<Image>(
-      3, 2, std::vector<uint32_t>{0x80FF0000u, 0xFF00FF00u, 0x000000FFu, 0x40FFFFFFu, 0xFF123456u,
-                                  0xC0654321u});
+  std::shared_ptr<Image> picture =
+      std::make_shared<Image>(3, 2,
+                              std::vector<uint32_t>{0x80FF0000u, 0xFF00FF00u, 0x000000FFu,
+                                                    0x40FFFFFFu, 0xFF123456u, 0xC0654321u});
   LayerSources sources;
   std::vector<uint32_t> layer;
 };
@@ -670,7 +697,8 @@ TEST_F(BaseLayerTest, ARestoreFromOtherSourcesIsRefusedAndChangesNothing) {
   const std::vector<std::pair<const char*, LayerSources>> others = {
       {"another_text", LayerSources().Add(picture).Add(Text(u"Rudivarizururu"))},
       {"another_picture", LayerSources().Add(same).Add(Text(u"Rudivarizururi"))},
-      {"picture_missing", LayerSources().Add(std::shared_ptr<Image>()).Add(Text(u"Rudivarizururi"))},
+      {"picture_missing",
+       LayerSources().Add(std::shared_ptr<Image>()).Add(Text(u"Rudivarizururi"))},
       {"fewer_sources", LayerSources().Add(Text(u"Rudivarizururi"))},
       {"sources_reordered", LayerSources().Add(Text(u"Rudivarizururi")).Add(picture)},
   };
@@ -698,7 +726,8 @@ TEST_F(BaseLayerTest, APictureReplacedAtTheSameAddressIsNotTheSame) {
   for (int i = 0; i < 64 && (!replacement || replacement.get() != address); ++i) {
     replacement = std::make_shared<Image>(3, 2, std::vector<uint32_t>(6, 0xFFFFFFFFu));
   }
-  EXPECT_FALSE(canvas.RestoreBaseLayer(LayerSources().Add(replacement).Add(Text(u"Rudivarizururi"))));
+  EXPECT_FALSE(
+      canvas.RestoreBaseLayer(LayerSources().Add(replacement).Add(Text(u"Rudivarizururi"))));
   EXPECT_FALSE(canvas.RestoreBaseLayer(
       LayerSources().Add(std::shared_ptr<Image>()).Add(Text(u"Rudivarizururi"))));
 }

@@ -106,8 +106,9 @@ TEST_F(FontTest, LineHeightGrowsWithTheSizeAndHoldsTheSize) {
   }
 }
 
-const char16_t* const kTexts[] = {u"Bass", u"...Sopran...", u"c''", u"Audio Drivers", u"57%",
-                                  u"Rudivarizururi", u"gjpqy|", u"åäöüčřžé", u"H"};
+const char16_t* const kTexts[] = {u"Bass",          u"...Sopran...", u"c''",
+                                  u"Audio Drivers", u"57%",          u"Rudivarizururi",
+                                  u"gjpqy|",        u"åäöüčřžé",     u"H"};
 
 TEST_F(FontTest, WidthOfATextIsTheSumOfItsLettersWidths) {
   for (const Font* font : AllFonts()) {
@@ -208,8 +209,8 @@ TEST_F(FontTest, GlyphsAreRenderedOnceAndCached) {
   EXPECT_EQ(a.coverage.size(), static_cast<size_t>(a.width) * a.height);
   const Glyph& space = font->GlyphOf(u' ');
   EXPECT_GT(space.advance, 0);
-  EXPECT_TRUE(std::all_of(space.coverage.begin(), space.coverage.end(),
-                          [](uint8_t c) { return c == 0; }));
+  EXPECT_TRUE(
+      std::all_of(space.coverage.begin(), space.coverage.end(), [](uint8_t c) { return c == 0; }));
 }
 
 TEST_F(FontTest, CharactersTheFaceLacksShowItsMissingGlyph) {

@@ -54,8 +54,8 @@ std::vector<uint8_t> EncodePng(const PngLayout& layout) {
   if (!layout.palette.empty())
     png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   if (!layout.paletteAlpha.empty())
-    png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()),
-                 nullptr);
+    png_set_tRNS(png, info, layout.paletteAlpha.data(),
+                 static_cast<int>(layout.paletteAlpha.size()), nullptr);
   if (layout.hasColourKey) png_set_tRNS(png, info, nullptr, 0, &layout.colourKey);
   png_write_info(png, info);
   std::vector<png_bytep> rows;
@@ -88,8 +88,8 @@ TEST_P(DecodePngTest, GivesStraightEightBitArgb) {
   EXPECT_EQ(image->Height(), c.layout.height);
   ASSERT_EQ(image->Pixels().size(), c.expected.size());
   for (size_t i = 0; i < c.expected.size(); ++i)
-    EXPECT_EQ(image->Pixels()[i], c.expected[i]) << "pixel " << i << std::hex << " got 0x"
-                                                 << image->Pixels()[i];
+    EXPECT_EQ(image->Pixels()[i], c.expected[i])
+        << "pixel " << i << std::hex << " got 0x" << image->Pixels()[i];
 }
 
 PngLayout Spec(int w, int h, int type, int depth, std::vector<std::vector<uint8_t>> rows) {
@@ -126,7 +126,8 @@ PngLayout InterlacedRgba() {
   s.interlaced = true;
   for (int y = 0; y < 9; ++y) {
     std::vector<uint8_t> row;
-    for (int x = 0; x < 9; ++x) row.insert(row.end(), {uint8_t(x * 20), uint8_t(y * 20), 7, uint8_t(x + y)});
+    for (int x = 0; x < 9; ++x)
+      row.insert(row.end(), {uint8_t(x * 20), uint8_t(y * 20), 7, uint8_t(x + y)});
     s.rows.push_back(row);
   }
   return s;
@@ -142,17 +143,23 @@ std::vector<uint32_t> InterlacedExpected() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodePngTest,
     ::testing::Values(
-        DecodeCase{"rgba", Spec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{10, 20, 30, 40, 255, 0, 128, 0}}),
+        DecodeCase{"rgba",
+                   Spec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{10, 20, 30, 40, 255, 0, 128, 0}}),
                    {Argb(40, 10, 20, 30), Argb(0, 255, 0, 128)}},
-        DecodeCase{"rgb_gets_opaque_alpha", Spec(1, 2, PNG_COLOR_TYPE_RGB, 8, {{10, 20, 30}, {1, 2, 3}}),
+        DecodeCase{"rgb_gets_opaque_alpha",
+                   Spec(1, 2, PNG_COLOR_TYPE_RGB, 8, {{10, 20, 30}, {1, 2, 3}}),
                    {Argb(255, 10, 20, 30), Argb(255, 1, 2, 3)}},
-        DecodeCase{"grey", Spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{77, 200}}),
+        DecodeCase{"grey",
+                   Spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{77, 200}}),
                    {Argb(255, 77, 77, 77), Argb(255, 200, 200, 200)}},
-        DecodeCase{"grey_alpha", Spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{77, 128}}),
+        DecodeCase{"grey_alpha",
+                   Spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{77, 128}}),
                    {Argb(128, 77, 77, 77)}},
-        DecodeCase{"grey_one_bit", Spec(3, 1, PNG_COLOR_TYPE_GRAY, 1, {{0xA0}}),
+        DecodeCase{"grey_one_bit",
+                   Spec(3, 1, PNG_COLOR_TYPE_GRAY, 1, {{0xA0}}),
                    {Argb(255, 255, 255, 255), Argb(255, 0, 0, 0), Argb(255, 255, 255, 255)}},
-        DecodeCase{"palette_with_transparency", Palette4WithAlpha(),
+        DecodeCase{"palette_with_transparency",
+                   Palette4WithAlpha(),
                    {Argb(255, 10, 20, 30), Argb(99, 1, 2, 3), Argb(255, 200, 100, 50)}},
         DecodeCase{"rgb_colour_key", RgbWithColourKey(), {Argb(255, 5, 6, 7), Argb(0, 8, 9, 10)}},
         DecodeCase{"rgb_16_bit_keeps_high_bytes",
@@ -165,8 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodePngErrors, BytesThatAreNoWholePngGiveNull) {
-  const auto good = EncodePng(Spec(4, 4, PNG_COLOR_TYPE_RGB, 8,
-                                   std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(12, 9))));
+  const auto good =
+      EncodePng(Spec(4, 4, PNG_COLOR_TYPE_RGB, 8,
+                     std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(12, 9))));
   ASSERT_NE(DecodePng(good), nullptr);
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> bad = {
       {"empty", {}},
@@ -186,7 +194,8 @@ TEST(LoadImageFromUrl, ReadsThroughTheStreamLayer) {
       ::testing::TempDir() + "/image_test_" + std::to_string(::getpid()) + ".png";
   {
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   StreamLayer streams;
   const auto image = LoadImageFromUrl(streams, FromUtf8(path), -1);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/embedded_archive.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +9,8 @@
 #include <set>
 #include <string>
 #include <thread>
+
+#include "platform/embedded_archive.h"
 
 namespace tralindo {
 namespace {
@@ -29,7 +29,8 @@ DecodedSound Tone(int32_t frames, int32_t channels = 1, int32_t rate = 22050) {
 
 std::string FixturePath() {
   const char* root = std::getenv("TRALINDO_SOURCE_DIR");
-  return std::string(root != nullptr ? root : ".") + "/tests/fixtures/audio/sine_440_660_stereo.ogg";
+  return std::string(root != nullptr ? root : ".") +
+         "/tests/fixtures/audio/sine_440_660_stereo.ogg";
 }
 
 // Real OpenAL Soft on its null backend, which mixes in real time without a
@@ -178,7 +179,8 @@ TEST_F(OpenAlAudioLayerTest, ASoundLoadedOnceSoundsOnEveryDriverSwitchedTo) {
   ASSERT_NE(sound, 0);
   ASSERT_EQ(layer.CurrentDriverName(), u"OpenAL Default");
 
-  for (const Text& driver : {devices.front(), Text(u"Null"), Text(u"OpenAL Default"), devices.front()}) {
+  for (const Text& driver :
+       {devices.front(), Text(u"Null"), Text(u"OpenAL Default"), devices.front()}) {
     SCOPED_TRACE(ToUtf8(driver));
     ASSERT_EQ(layer.SelectAudioDriver(driver), 1);
     const ChannelRef channel = layer.CueSoundOnChannel(sound, 0);
@@ -219,9 +221,9 @@ TEST_F(OpenAlAudioLayerTest, AFreshChannelIsCuedPausedAndTakesVolumeAndRate) {
     float gain;
     float pitch;
   } steps[] = {
-      {true, 0.1f, 0.1f, 1.0f},  {true, 0.5f, 0.5f, 1.0f},   {false, 2.0f, 0.5f, 2.0f},
-      {false, 0.5f, 0.5f, 0.5f}, {false, 0.0f, 0.5f, 0.5f},  {false, -1.0f, 0.5f, 0.5f},
-      {false, NAN, 0.5f, 0.5f},  {true, NAN, 0.5f, 0.5f},    {true, 1.5f, 1.0f, 0.5f},
+      {true, 0.1f, 0.1f, 1.0f},  {true, 0.5f, 0.5f, 1.0f},  {false, 2.0f, 0.5f, 2.0f},
+      {false, 0.5f, 0.5f, 0.5f}, {false, 0.0f, 0.5f, 0.5f}, {false, -1.0f, 0.5f, 0.5f},
+      {false, NAN, 0.5f, 0.5f},  {true, NAN, 0.5f, 0.5f},   {true, 1.5f, 1.0f, 0.5f},
       {true, -0.5f, 0.0f, 0.5f},
   };
   for (const auto& s : steps) {
@@ -272,7 +274,8 @@ TEST_F(OpenAlAudioLayerTest, AFinishedChannelIsRecycledAndItsOldReferenceIsHarml
   EXPECT_FLOAT_EQ(SourceFloat(source, AL_PITCH), 1.0f);
 
   // The stale reference, and references that were never given, reach nothing.
-  for (const ChannelRef stale : {first, ChannelRef{0}, ChannelRef{-7}, ChannelRef{1 << 30}, second + 1}) {
+  for (const ChannelRef stale :
+       {first, ChannelRef{0}, ChannelRef{-7}, ChannelRef{1 << 30}, second + 1}) {
     layer.SetChannelVolumeLevel(stale, 0.7f);
     layer.SetChannelRate(stale, 3.0f);
     layer.UnpauseChannel(stale);
@@ -434,7 +437,8 @@ TEST_F(OpenAlAudioLayerTest, TheOutputRestsAfterASoundReadAsOggVorbis) {
   layer.SetChannelRate(channel, 4.0f);  // a quarter of its 1.5 s
   EXPECT_FALSE(layer.Resting());
   const uint32_t source = layer.SourceOfChannel(channel);
-  EXPECT_TRUE(ServiceUntil(layer, [&] { return SourceInt(source, AL_SOURCE_STATE) == AL_STOPPED; }));
+  EXPECT_TRUE(
+      ServiceUntil(layer, [&] { return SourceInt(source, AL_SOURCE_STATE) == AL_STOPPED; }));
   EXPECT_TRUE(ServiceUntil(layer, [&] { return layer.Resting(); }))
       << "the device stayed awake after the sample had ended";
 }

@@ -55,7 +55,8 @@ TEST_F(OpenAlLibraryTest, ALibraryWithoutTheOpenAlFunctionsCountsAsNotLoaded) {
 
 TEST_F(OpenAlLibraryTest, TheSystemLibraryForwardsDeviceCalls) {
   OpenAlLibrary library;
-  if (!library.OpenALLibraryLoaded()) GTEST_SKIP() << "libopenal.so.1 not loadable: " << library.LoadError();
+  if (!library.OpenALLibraryLoaded())
+    GTEST_SKIP() << "libopenal.so.1 not loadable: " << library.LoadError();
   EXPECT_TRUE(library.LoadError().empty());
 
   AlDevice device = library.alcOpenDevice(nullptr);
@@ -79,7 +80,8 @@ TEST_F(OpenAlLibraryTest, TheSystemLibraryForwardsDeviceCalls) {
 // last of them; a named device is opened anew every time.
 TEST_F(OpenAlLibraryTest, TheDefaultDeviceIsSharedAndClosedWithItsLastOpener) {
   OpenAlLibrary library;
-  if (!library.OpenALLibraryLoaded()) GTEST_SKIP() << "libopenal.so.1 not loadable: " << library.LoadError();
+  if (!library.OpenALLibraryLoaded())
+    GTEST_SKIP() << "libopenal.so.1 not loadable: " << library.LoadError();
   const auto frequency = [&](AlDevice device) {
     int32_t value = 0;
     library.alcGetIntegerv(device, ALC_FREQUENCY, 1, &value);
@@ -109,7 +111,8 @@ TEST_F(OpenAlLibraryTest, TheDefaultDeviceIsSharedAndClosedWithItsLastOpener) {
 
 TEST_F(OpenAlLibraryTest, TheSystemLibraryOffersToRestItsDevices) {
   OpenAlLibrary library;
-  if (!library.OpenALLibraryLoaded()) GTEST_SKIP() << "libopenal.so.1 not loadable: " << library.LoadError();
+  if (!library.OpenALLibraryLoaded())
+    GTEST_SKIP() << "libopenal.so.1 not loadable: " << library.LoadError();
   EXPECT_NE(library.Functions().alcDevicePauseSOFT, nullptr);
   EXPECT_NE(library.Functions().alcDeviceResumeSOFT, nullptr);
 }

@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const std::string& path, const std::string& dir) {
                    symlink((dir + "/nothing").c_str(), path.c_str());
                  }},
-        Squatter{"PlainFile", [](const std::string& path,
-                                 const std::string&) { std::ofstream(path) << "x"; }},
+        Squatter{"PlainFile",
+                 [](const std::string& path, const std::string&) { std::ofstream(path) << "x"; }},
         Squatter{"FolderOpenToOthers",
                  [](const std::string& path, const std::string&) {
                    mkdir(path.c_str(), 0700);
@@ -178,7 +178,8 @@ TEST_F(PrivateDirectoryTest, NoFolderWithoutAParent) {
 }
 
 TEST_F(PosixServicesTest, RunProcessAndWaitGivesTheExitCodeOfTheWholePath) {
-  const std::string spaced = WriteScript("an installer.sh", "echo ran > \"$(dirname \"$0\")/ran\"; exit 3");
+  const std::string spaced =
+      WriteScript("an installer.sh", "echo ran > \"$(dirname \"$0\")/ran\"; exit 3");
   EXPECT_EQ(os.RunProcessAndWait(FromUtf8(spaced)), 3);
   EXPECT_EQ(access((dir + "/ran").c_str(), F_OK), 0);
   EXPECT_EQ(os.RunProcessAndWait(FromUtf8(dir + "/missing")), -1);
@@ -283,7 +284,8 @@ TEST(MonotonicClockTest, AdvancesWithDelay) {
   const int32_t before = clock.MillisecondClock();
   clock.Delay(30);
   const int32_t after = clock.MillisecondClock();
-  const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(after) - static_cast<uint32_t>(before));
+  const int32_t elapsed =
+      static_cast<int32_t>(static_cast<uint32_t>(after) - static_cast<uint32_t>(before));
   EXPECT_GE(elapsed, 29);
 }
 

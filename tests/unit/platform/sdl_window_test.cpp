@@ -58,8 +58,8 @@ class SdlWindowTest : public ::testing::Test {
     std::vector<uint32_t> shown;
     if (surface == nullptr) return shown;
     for (int y = 0; y < surface->h; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                          y * surface->pitch);
+      const auto* row = reinterpret_cast<const uint32_t*>(
+          static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
       for (int x = 0; x < surface->w; ++x) shown.push_back(row[x] & 0x00FFFFFFu);
     }
     return shown;
@@ -234,9 +234,10 @@ TEST_F(SdlWindowTest, TypedCharactersComeInOrderAsUtf16Units) {
   PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
   PushKey(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER);
   PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-  PushText("\xF0\x9D\x84\x9E");  // U+1D11E, a surrogate pair
+  PushText("\xF0\x9D\x84\x9E");       // U+1D11E, a surrogate pair
   PushKey(SDL_SCANCODE_F1, SDLK_F1);  // gives no character
-  EXPECT_EQ(DrainTyped(), (std::vector<int32_t>{'H', 8, 0xE9, 0x20AC, 9, 13, 13, 27, 0xD834, 0xDD1E}));
+  EXPECT_EQ(DrainTyped(),
+            (std::vector<int32_t>{'H', 8, 0xE9, 0x20AC, 9, 13, 13, 27, 0xD834, 0xDD1E}));
   EXPECT_EQ(window.NextTypedChar(), 0);
 }
 
@@ -314,7 +315,8 @@ TEST_F(SdlWindowTest, FramesArePacedToTheRate) {
   window.PresentFrame(-1);
   const auto start = SteadyClock::now();
   for (int i = 0; i < 30; ++i) window.PresentFrame(-1);
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
   EXPECT_GE(elapsed.count(), 480);  // 30 frames of 16.7 ms, give or take a millisecond
 }
 
@@ -330,7 +332,6 @@ TEST_F(SdlWindowTest, PollingAHeldButtonOrAnEmptyQueueWaits) {
   for (int i = 0; i < 20; ++i) ASSERT_EQ(window.NextTypedChar(), 0);
   EXPECT_GE(SteadyClock::now() - start, std::chrono::milliseconds(20));
 }
-
 
 // Events are taken once a turn: what arrives after it waits for the next one,
 // for every query that does not wait itself.
@@ -360,8 +361,8 @@ TEST_F(SdlWindowTest, QueriesAnswerFromTheEventsTakenAtTheTurn) {
 struct TypedKeyCase {
   const char* name;
   std::function<void()> push;
-  int32_t code;           // the key asked for afterwards
-  int32_t readChars;      // characters read before asking
+  int32_t code;       // the key asked for afterwards
+  int32_t readChars;  // characters read before asking
   int32_t expectedHits;
 };
 
@@ -381,8 +382,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TypedKeyCase{"digit_read_as_character",
                      [] { SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0"); }, 48, 1, 0},
-        TypedKeyCase{"digit_not_read", [] { SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0"); },
-                     48, 0, 1},
+        TypedKeyCase{"digit_not_read",
+                     [] { SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0"); }, 48, 0, 1},
         TypedKeyCase{"two_digits_one_read",
                      [] {
                        SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0");
@@ -391,8 +392,11 @@ INSTANTIATE_TEST_SUITE_P(
                      48, 1, 1},
         // A layout whose key at the place of 0 types another character.
         TypedKeyCase{"digit_key_typing_a_letter",
-                     [] { SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, static_cast<SDL_Keycode>(0xE0), "\xC3\xA0"); }, 48, 1,
-                     0},
+                     [] {
+                       SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, static_cast<SDL_Keycode>(0xE0),
+                                                   "\xC3\xA0");
+                     },
+                     48, 1, 0},
         TypedKeyCase{"escape_read_as_character",
                      [] { SdlWindowTest::PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }, 27, 1, 0},
         TypedKeyCase{"letter_read_as_character",
@@ -460,7 +464,8 @@ TEST_F(SdlWindowTest, OnlyTheTilesThatChangedAreCopiedAndTheWindowShowsTheCanvas
   // The row of tiles of the line, and the four tiles under the corner square
   // (the last column of tiles is 4 pixels wide, the last row 8 high).
   EXPECT_EQ(window.UploadedPixels() - before,
-            660 * Canvas::kTile + (Canvas::kTile + 660 % Canvas::kTile) * (Canvas::kTile + 760 % Canvas::kTile));
+            660 * Canvas::kTile +
+                (Canvas::kTile + 660 % Canvas::kTile) * (Canvas::kTile + 760 % Canvas::kTile));
   EXPECT_EQ(Shown(), canvas.Pixels());
 
   // Many scattered changes, shown exactly.

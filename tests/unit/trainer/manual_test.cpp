@@ -201,17 +201,16 @@ TEST_P(TempDirTest, TempThenTmpThenTmpdirThenSlashTmp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environment, TempDirTest,
-    ::testing::Values(
-        TempCase{{{"TEMP", "/t/temp"}, {"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}}, "/t/temp"},
-        TempCase{{{"TEMP", ""}, {"TMP", "/t/tmp"}}, "/t/tmp"},
-        TempCase{{{"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmp"},
-        TempCase{{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"},
-        TempCase{{{"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"},
-        TempCase{{}, "/tmp"},
-        TempCase{{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", ""}}, "/tmp"},
-        // Nothing is appended or removed.
-        TempCase{{{"TEMP", "/t/temp/"}}, "/t/temp/"},
-        TempCase{{{"TEMP", "C:\\Temp\\"}}, "C:\\Temp\\"}),
+    ::testing::Values(TempCase{{{"TEMP", "/t/temp"}, {"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}},
+                               "/t/temp"},
+                      TempCase{{{"TEMP", ""}, {"TMP", "/t/tmp"}}, "/t/tmp"},
+                      TempCase{{{"TMP", "/t/tmp"}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmp"},
+                      TempCase{{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"},
+                      TempCase{{{"TMPDIR", "/t/tmpdir"}}, "/t/tmpdir"}, TempCase{{}, "/tmp"},
+                      TempCase{{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", ""}}, "/tmp"},
+                      // Nothing is appended or removed.
+                      TempCase{{{"TEMP", "/t/temp/"}}, "/t/temp/"},
+                      TempCase{{{"TEMP", "C:\\Temp\\"}}, "C:\\Temp\\"}),
     // Named after the variables set, "Empty" for one set to the empty text.
     [](const ::testing::TestParamInfo<TempCase>& info) {
       std::string name;

@@ -25,14 +25,13 @@ TEST_F(NoteTablesTest, NoteNamesAreLowerCaseWithSharpsAndGermanH) {
 }
 
 TEST_F(NoteTablesTest, IntervalClassesPutTritoneWithFourthAndMinorSixthWithFifth) {
-  const std::vector<int32_t> expected = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 6, 6, 7,
-                                         0, 0, 0, 0, 0, 0};
+  const std::vector<int32_t> expected = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 6, 6, 7, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(state.tables.IntervalOfSemitone, expected);
 }
 
 TEST_F(NoteTablesTest, ScaleHoldsTwoOctavesOfTheMajorScaleThenZeros) {
-  const std::vector<int32_t> expected = {0,  2,  4,  5,  7,  9,  11, 12, 14, 16, 17,
-                                         19, 21, 23, 0,  0,  0,  0,  0,  0,  0,  0};
+  const std::vector<int32_t> expected = {0,  2,  4,  5, 7, 9, 11, 12, 14, 16, 17,
+                                         19, 21, 23, 0, 0, 0, 0,  0,  0,  0,  0};
   EXPECT_EQ(state.tables.ScaleSemitone, expected);
 }
 
