@@ -1748,8 +1748,11 @@ class Harness:
 
     def top_level_windows(self, sizes=False):
         """(id, title) of every window listed by xwininfo -root -tree that
-        has a name; with sizes, (id, title, width, height)."""
-        out = run_tool(["xwininfo", "-root", "-tree"], self.env()).stdout.decode("utf-8", "replace")
+        has a name; with sizes, (id, title, width, height). A window that
+        goes away while the tree is listed makes xwininfo fail; what it
+        listed up to then still counts."""
+        out = run_tool(["xwininfo", "-root", "-tree"], self.env(),
+                       check_status=False).stdout.decode("utf-8", "replace")
         found = []
         for line in out.splitlines():
             m = re.match(r'\s+(0x[0-9a-f]+) "(.*)":.*?\s(\d+)x(\d+)\+', line)

@@ -239,6 +239,9 @@ def installer(hx):
             "the notice is not captioned with the title: %r" % title)
     width, height = hx.window_geometry(first)
     h.check((width, height) != (660, 760), "the notice has the main window's size")
+    # The watcher polls, and a notice confirmed at once can open and close
+    # between two of its looks: the notices found here count as seen.
+    seen.add((first, title, width, height))
     arg, copy = hx.wait_for_document(0)
     h.check(os.path.basename(arg) == "Anleitung.PDF" and h.same_file(copy, h.asset_path("Deutsch.pdf")),
             "the German manual was not handed to the desktop before the first notice")
@@ -251,6 +254,7 @@ def installer(hx):
     h.log("the installer said %r" % ran.text)
     second, title = _wait_for_box(hx, trainer)
     h.check(title == first_title, "the second notice is captioned %r" % title)
+    seen.add((second, title) + hx.window_geometry(second))
     trainer.wait_for_line(r"^ergebniss: Jetzt bitte Tralindo erneut starten!$", 5)
     hx.screenshot(second, "second-notice")
     h.check(trainer.running(), "the program ended before the second notice was confirmed")
