@@ -67,23 +67,7 @@ def start_sound_server_again(hx, recorder=True):
     pulse = hx.pulse
     if os.path.exists(pulse.fifo):
         os.unlink(pulse.fifo)
-    config = os.path.join(hx.workdir, "pulse.pa")
-    pulse.log.close()
-    pulse.log = open(os.path.join(hx.artifacts, "pulseaudio-again.log"), "wb")
-    pulse.process = h.Process(
-        "pulseaudio", ["pulseaudio", "-n", "-F", config, "--daemonize=no", "--system=false",
-                       "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
-                       "--high-priority=no", "--log-target=stderr"],
-        env=pulse._env(os.environ), stdout=pulse.log, stderr=pulse.log)
-    deadline = time.monotonic() + 15
-    while True:
-        h.check(pulse.process.running(), "pulseaudio ended when started again")
-        if subprocess.run(["pactl", "info"], env=pulse.client_env(os.environ),
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                          timeout=10).returncode == 0:
-            break
-        h.check(time.monotonic() < deadline, "pulseaudio never answered when started again")
-        time.sleep(0.05)
+    pulse.start("pulseaudio-again.log", hx.artifacts)
     hx.feeder = h.Feeder(pulse.fifo, pulse)
     if recorder:
         hx.recorder = h.Recorder(pulse, hx.base_env)

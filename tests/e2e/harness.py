@@ -239,23 +239,31 @@ class PulseServer:
             f.write("set-default-sink %s\n" % self.SINK)
             f.write("set-default-source %s\n" % self.SOURCE)
         self.server = "unix:" + self.socket
-        self.log = open(os.path.join(log_dir, "pulseaudio.log"), "wb")
-        env = self._env(os.environ)
+        self.config = config
+        self.log = None
+        self.start("pulseaudio.log", log_dir)
+        log("PulseAudio at", self.server)
+
+    def start(self, log_name, log_dir):
+        """Starts the server on its configuration (again, after it was
+        killed) and waits until it answers."""
+        if self.log:
+            self.log.close()
+        self.log = open(os.path.join(log_dir, log_name), "wb")
         self.process = Process(
-            "pulseaudio", ["pulseaudio", "-n", "-F", config, "--daemonize=no", "--system=false",
+            "pulseaudio", ["pulseaudio", "-n", "-F", self.config, "--daemonize=no", "--system=false",
                            "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
                            "--high-priority=no", "--log-target=stderr"],
-            env=env, stdout=self.log, stderr=self.log)
+            env=self._env(os.environ), stdout=self.log, stderr=self.log)
         deadline = time.monotonic() + 15
         while True:
-            check(self.process.running(), "pulseaudio ended at start (see pulseaudio.log)")
+            check(self.process.running(), "pulseaudio ended at start (see %s)" % log_name)
             if subprocess.run(["pactl", "info"], env=self.client_env(os.environ),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                               timeout=10).returncode == 0:
                 break
             check(time.monotonic() < deadline, "pulseaudio never answered")
             time.sleep(0.05)
-        log("PulseAudio at", self.server)
 
     def _env(self, base):
         env = dict(base)
