@@ -14,9 +14,12 @@ tone is fed at the microphone, and prints in one run, per program:
   first change of the program's display of the tone (read with XGetImage
   every few milliseconds; for the trainer the frequency window, where the
   deviation marker appears, for lingot its whole window);
-- CPU over a 30 s listening window, as a share of one core, from the kernel's
+- CPU over an 18 s listening window, as a share of one core, from the kernel's
   per-process counters (all threads): the program, the sound server, the X
-  server, and their sum;
+  server, and their sum. For the trainer the window lies inside one
+  exercise's 25 s of listening (a longer one would take in the feedback and
+  the scale figure it plays after a missed exercise); lingot listens all the
+  time and gets a window of the same length;
 - at the end of that window: RSS, its high-water mark (VmHWM) and private
   memory (Private_Clean + Private_Dirty of smaps_rollup; Private_Clean holds
   the pages of files that no other process maps, such as libraries that only
@@ -56,6 +59,8 @@ PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 # Where the trainer's frequency window shows the deviation marker.
 TRAINER_TONE_AREA = (230, 182, 60, 396)
 TRAINER_SIZE = (660, 760)
+# How long an exercise listens before it gives up.
+LISTENING_S = 25.0
 
 
 # --------------------------------------------------------------------------
@@ -291,6 +296,7 @@ class TrainerProgram(Program):
         self.name = name
         self.binary = os.path.abspath(binary)
         self.exercise = None
+        self.listen_end = None
 
     def argv(self):
         return [self.binary]
@@ -306,6 +312,8 @@ class TrainerProgram(Program):
         # died away and the screen listens (a piano tone at the speaker does
         # not reach the pipe-source microphone).
         self.exercise = trainer.wait_for_exercise(30)
+        # Listening starts right after the announcement and lasts 25 s.
+        self.listen_end = time.monotonic() + LISTENING_S
         time.sleep(2.0)
 
 
@@ -422,6 +430,10 @@ def one_run(program, window_s, log_dir):
                 "x": harness.x.process.pid}
         before = {k: cpu_ticks(p) for k, p in pids.items()}
         t0 = time.monotonic()
+        listen_end = getattr(program, "listen_end", None)
+        h.check(listen_end is None or t0 + window_s <= listen_end,
+                "the CPU window would outlast the exercise's listening by %.1f s: shorten --window"
+                % (t0 + window_s - (listen_end or 0)))
         time.sleep(window_s)
         after = {k: cpu_ticks(p) for k, p in pids.items()}
         elapsed = time.monotonic() - t0
@@ -497,7 +509,9 @@ def main():
     parser.add_argument("--binary", required=True, help="the Release trainer")
     parser.add_argument("--before", help="an earlier trainer, measured as \"before\"")
     parser.add_argument("--runs", type=int, default=3, help="runs of each program")
-    parser.add_argument("--window", type=float, default=30.0, help="seconds of the CPU window")
+    parser.add_argument("--window", type=float, default=18.0,
+                        help="seconds of the CPU window (at most about 19 s: it must lie inside "
+                        "one exercise's listening)")
     parser.add_argument("--no-lingot", action="store_true", help="measure the trainer alone")
     args = parser.parse_args()
     programs = [TrainerProgram(args.before, "before")] if args.before else []

@@ -1098,6 +1098,29 @@ def judge_figure(heard, expected_classes, least_gap=FIGURE_LEAST_GAP, most_gap=0
     return tones, faults
 
 
+def judge_repeated_tone(pitches, expected_midi):
+    """Judges the pitches (Hz, or None) measured just after the onsets of
+    tones that must all be the note `expected_midi`, each starting while the
+    one before still rings. Returns the faults (empty when all is right).
+    Every tone must have a pitch of the right pitch class. Where the ringing
+    tone and the new one meet in opposite phase, their fundamentals cancel
+    and the measurement lands an octave off; such a slip is the recorder's
+    at a minority of the onsets, but a player of the wrong octave moves the
+    majority."""
+    faults = []
+    slips = 0
+    for k, hz in enumerate(pitches):
+        midi = round(frequency_to_midi(hz)) if hz is not None else None
+        if midi is None or abs(frequency_to_midi(hz) - midi) >= 0.5 or (midi - expected_midi) % 12:
+            faults.append("tone %d sounded at %s Hz, not %s" % (k, hz, midi_name(expected_midi)))
+        elif midi != expected_midi:
+            slips += 1
+    if slips * 2 >= len(pitches) > 0:
+        faults.append("%d of %d tones an octave away from %s"
+                      % (slips, len(pitches), midi_name(expected_midi)))
+    return faults
+
+
 def figure_classes(key_note, steps=FIGURE_STEPS):
     return [(key_note + step) % 12 for step in steps]
 

@@ -1,7 +1,8 @@
 """The judgement of a recorded scale figure, without the trainer: a figure
 recorded from the running trainer's sink passes; the same recording with
 one tone a semitone off, with a tone cut out or with a tone moved too close
-to its predecessor fails; an octave misjudged at one onset is one tone."""
+to its predecessor fails; an octave misjudged at one onset is one tone.
+Also the judgement of a replay's repeated tone."""
 
 import array
 import os
@@ -175,6 +176,36 @@ class JudgementTest(unittest.TestCase):
         f_major = [53, 55, 57, 58, 60, 57, 53]
         self.assertEqual(h.judge_figure(self.figure(f_major), h.figure_classes(5))[1], [])
         self.assertNotEqual(h.judge_figure(self.figure(self.RIGHT), h.figure_classes(5))[1], [])
+
+
+class RepeatedToneTest(unittest.TestCase):
+    """judge_repeated_tone on pitches measured after the onsets of a replay
+    of e3 (MIDI 52, 164.8 Hz)."""
+
+    E3 = 164.81
+
+    def test_judgements(self):
+        e3, e4, f3, e2 = self.E3, 2 * self.E3, self.E3 * 2 ** (1 / 12), self.E3 / 2
+        cases = [
+            # name, pitches, fault (None: the replay passes)
+            ("every tone e3", [e3] * 6, None),
+            ("e3 a few cents sharp and flat", [e3 * 1.02, e3 / 1.02] + [e3] * 4, None),
+            ("one onset heard an octave high", [e3, e3, e4, e3, e3, e3], None),
+            ("two onsets heard an octave off", [e3, e4, e3, e2, e3, e3], None),
+            ("half the tones an octave high", [e3, e4, e3, e4, e3, e4], "an octave away"),
+            ("the replay an octave high after its first tone", [e3] + [e4] * 5, "an octave away"),
+            ("one tone a semitone high", [e3, e3, f3, e3, e3, e3], "tone 2 sounded"),
+            ("a tone a quarter tone off", [e3, e3 * 2 ** (0.6 / 12), e3, e3, e3, e3],
+             "tone 1 sounded"),
+            ("a tone without a pitch", [e3, e3, e3, None, e3, e3], "tone 3 sounded"),
+        ]
+        for name, pitches, fault in cases:
+            with self.subTest(name):
+                faults = h.judge_repeated_tone(pitches, 52)
+                if fault is None:
+                    self.assertEqual(faults, [], name)
+                else:
+                    self.assertTrue(any(fault in f for f in faults), "%s: %r" % (name, faults))
 
 
 if __name__ == "__main__":

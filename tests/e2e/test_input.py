@@ -69,10 +69,11 @@ def replay_buttons(hx):
     gaps = sorted(b - a for a, b in zip(times, times[1:]))
     median = gaps[len(gaps) // 2]
     h.check(0.13 < median < 0.19, "the replay's tones came %.3f s apart, not 150 ms" % median)
-    for k, pos in enumerate(onsets[:6]):
-        hz = h.estimate_pitch(samples[pos + 900:pos + 900 + int(0.11 * h.RATE)])
-        h.check(hz is not None and abs(h.frequency_to_midi(hz) - expected) < 0.5,
-                "replay tone %d sounded at %s Hz, not %s" % (k, hz, h.midi_name(expected)))
+    pitches = [h.estimate_pitch(samples[pos + 900:pos + 900 + int(0.11 * h.RATE)])
+               for pos in onsets[:6]]
+    h.log("replay pitches:", ["%.1f" % hz if hz else "-" for hz in pitches])
+    faults = h.judge_repeated_tone(pitches, expected)
+    h.check(not faults, "the replay: " + "; ".join(faults))
     h.check(trainer.running(), "the trainer ended")
 
 
