@@ -1111,7 +1111,7 @@ def judge_repeated_tone(pitches, expected_midi):
     slips = 0
     for k, hz in enumerate(pitches):
         midi = round(frequency_to_midi(hz)) if hz is not None else None
-        if midi is None or abs(frequency_to_midi(hz) - midi) >= 0.5 or (midi - expected_midi) % 12:
+        if midi is None or (midi - expected_midi) % 12:
             faults.append("tone %d sounded at %s Hz, not %s" % (k, hz, midi_name(expected_midi)))
         elif midi != expected_midi:
             slips += 1
