@@ -1,7 +1,7 @@
 // Time from the start of the process to the first presented frame, split into
-// its parts: the audio library and devices, the window, the fonts, decoding
-// the piano samples, the pictures and buttons (with the first read of the
-// translation table), and the first full redraw. Run by hand with a desktop
+// its parts: the audio library and devices, the window, the fonts, the
+// pictures, what is left of decoding the piano samples, the buttons (with the
+// first read of the translation table), and the first full redraw. Run by hand with a desktop
 // and sound devices (Xvfb and a PulseAudio server will do):
 //   cmake --build build/release --target startup_bench && build/release/bench/startup_bench
 // With TRALINDO_NO_PREFETCH set, the samples are decoded where they are
@@ -79,16 +79,17 @@ int main() {
     std::fprintf(stderr, "the OpenAL library could not be loaded\n");
     return 1;
   }
-  // As the program does: the piano samples decode on worker threads from
-  // here on, and loading them below waits for what is left.
-  const bool prefetch = std::getenv("TRALINDO_NO_PREFETCH") == nullptr;
-  if (prefetch) PrefetchPianoSounds(*state, platform);
   audio.EnableOpenALDrivers();
   state->audio.OutputDevice = openal.alcOpenDevice(nullptr);
   const bool captured = OpenCaptureDevice(state->detection, openal) == 1;
   const auto tDevices = Steady::now();
 
   window.OpenGraphics(660, 760, 0, 60, 0);
+  // As the program does: once the devices and the window are open, the piano
+  // samples decode on worker threads, and loading them below waits for what
+  // is left.
+  const bool prefetch = std::getenv("TRALINDO_NO_PREFETCH") == nullptr;
+  if (prefetch) PrefetchPianoSounds(*state, platform);
   AllocateAnalysisTables(*state);
   const auto tWindow = Steady::now();
 
@@ -101,12 +102,15 @@ int main() {
   const auto tFonts = Steady::now();
 
   InitNoteTables(*state);
+  LoadScreenImages(*state, platform);
+  const auto tPictures = Steady::now();
+
   LoadPianoSounds(*state, platform);
   const auto tSamples = Steady::now();
 
-  LoadScreenResources(*state, platform);
+  CreateScreenButtons(*state, platform);
   InitToneQueue(*state);
-  const auto tPictures = Steady::now();
+  const auto tButtons = Steady::now();
 
   canvas.SetClearColour(109, 184, 203);
   canvas.SetBlendMode(3);
@@ -123,10 +127,11 @@ int main() {
                Ms(tLibrary, tDevices));
   std::fprintf(stderr, "  window                       %8.1f\n", Ms(tDevices, tWindow));
   std::fprintf(stderr, "  fonts                        %8.1f\n", Ms(tWindow, tFonts));
+  std::fprintf(stderr, "  pictures                     %8.1f\n", Ms(tFonts, tPictures));
   std::fprintf(stderr, "  piano samples (%s)%8.1f\n", prefetch ? "wait, load 37 " : "decode 37    ",
-               Ms(tFonts, tSamples));
-  std::fprintf(stderr, "  pictures, buttons, table     %8.1f\n", Ms(tSamples, tPictures));
-  std::fprintf(stderr, "  first redraw and present     %8.1f\n", Ms(tPictures, tFrame));
+               Ms(tPictures, tSamples));
+  std::fprintf(stderr, "  buttons, table               %8.1f\n", Ms(tSamples, tButtons));
+  std::fprintf(stderr, "  first redraw and present     %8.1f\n", Ms(tButtons, tFrame));
   std::fprintf(stderr, "  main to first frame          %8.1f\n", Ms(t0, tFrame));
   return 0;
 }

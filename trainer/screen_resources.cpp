@@ -35,6 +35,12 @@ void Relabel(ProgramState& state, Platform& platform, int32_t slot, const char16
 }  // namespace
 
 int32_t LoadScreenResources(ProgramState& state, Platform& platform) {
+  LoadScreenImages(state, platform);
+  CreateScreenButtons(state, platform);
+  return 0;
+}
+
+void LoadScreenImages(ProgramState& state, Platform& platform) {
   Resources& res = state.resources;
   std::shared_ptr<Image>* const images[] = {&res.ButtonImage,     &res.SliderImage, &res.ScaleImage,
                                             &res.BackgroundImage, &res.FlagImage,   &res.TitleImage,
@@ -44,13 +50,14 @@ int32_t LoadScreenResources(ProgramState& state, Platform& platform) {
   for (size_t i = 0; i < std::size(images); ++i) {
     *images[i] = LoadImageFromUrl(platform.streams, res.DataPath + names[i], -1);
   }
+}
 
+void CreateScreenButtons(ProgramState& state, Platform& platform) {
   if (state.Buttons.size() < kButtonSlots) state.Buttons.resize(kButtonSlots);
   for (const ButtonLayout& button : kButtonLayouts) {
     state.Buttons[button.nr] = KnopfType::Create(button.nr, button.x, button.y,
                                                  Translate(state, platform, button.label), 0, 1);
   }
-  return 0;
 }
 
 int32_t SelectIntervalButton(ProgramState& state, int32_t slot) {

@@ -7,7 +7,13 @@ namespace tralindo {
 struct ProgramState;
 struct Platform;
 
+// The pictures, then the buttons with their labels in the current language.
 int32_t LoadScreenResources(ProgramState& state, Platform& platform);
+// The two halves of it: decoding the pictures reads and prints nothing else,
+// so it can run while other work waits; making the buttons translates their
+// labels, and the translation prints what it looks up.
+void LoadScreenImages(ProgramState& state, Platform& platform);
+void CreateScreenButtons(ProgramState& state, Platform& platform);
 int32_t SelectIntervalButton(ProgramState& state, int32_t slot);
 int32_t LabelIntervalButtons(ProgramState& state, Platform& platform, int32_t interval);
 }  // namespace tralindo

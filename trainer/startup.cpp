@@ -53,19 +53,22 @@ void Main(ProgramState& state, Platform& platform) {
   }
 
   platform.display.OpenGraphics(660, 760, 0, 60, 0);
-  // The piano samples decode while the fonts, tables and analysis buffers are
-  // made; LoadPianoSounds takes the results. Not before the devices and the
-  // window are open: their libraries may fork a helper (the desktop bus is
-  // started that way), and a child forked while a decoding thread holds an
-  // allocator lock never gets it.
+  // The piano samples decode while the fonts, tables, analysis buffers and
+  // the screen's pictures are made; LoadPianoSounds takes the results. Not
+  // before the devices and the window are open: their libraries may fork a
+  // helper (the desktop bus is started that way), and a child forked while a
+  // decoding thread holds an allocator lock never gets it.
   PrefetchPianoSounds(state, platform);
   platform.random.SeedRandom(platform.clock.MillisecondClock());
   AllocateAnalysisTables(state);
   LoadFonts(state, platform);
 
   InitNoteTables(state);
+  // The pictures print nothing, so decoding them before the piano keeps what
+  // start-up prints in its order; the buttons' labels are looked up after it.
+  LoadScreenImages(state, platform);
   LoadPianoSounds(state, platform);
-  LoadScreenResources(state, platform);
+  CreateScreenButtons(state, platform);
   InitToneQueue(state);
 
   platform.al.alcCaptureStart(state.detection.CaptureDevice);
