@@ -104,7 +104,7 @@ def main():
             statistics.median(r["cpu_pulse"] for r in runs),
             statistics.median(r["private_mb"] for r in runs),
             statistics.median(r["dirty_mb"] for r in runs)))
-    print("(parec's process figures are those of the shell that runs it, which execs it)")
+    print("(the shell that starts parec execs it: the process figures are parec's own)")
 
 
 if __name__ == "__main__":
