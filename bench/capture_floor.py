@@ -56,12 +56,7 @@ def one_run(argv, window_s, settle_s=3.0):
         h.check(line == "listening", "%s did not start listening: %r" % (argv[0], line))
         time.sleep(settle_s)
         pids = {"proc": process.pid, "pulse": pulse.process.pid}
-        before = {k: lb.cpu_ticks(p) for k, p in pids.items()}
-        t0 = time.monotonic()
-        time.sleep(window_s)
-        after = {k: lb.cpu_ticks(p) for k, p in pids.items()}
-        elapsed = time.monotonic() - t0
-        figures = {"cpu_" + k: 100.0 * (after[k] - before[k]) / lb.CLK_TCK / elapsed for k in pids}
+        figures = {"cpu_" + k: share for k, share in lb.cpu_shares(pids, window_s).items()}
         memory = lb.memory_kb(process.pid)
         figures["private_mb"] = memory["Private"] / 1024.0
         figures["dirty_mb"] = memory["Dirty"] / 1024.0

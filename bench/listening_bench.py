@@ -245,6 +245,17 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime + stime of all threads
 
 
+def cpu_shares(pids, window_s):
+    """Each process's CPU (all its threads) over the next window_s seconds,
+    as a percentage of one core; pids maps names to process ids."""
+    before = {k: cpu_ticks(p) for k, p in pids.items()}
+    t0 = time.monotonic()
+    time.sleep(window_s)
+    after = {k: cpu_ticks(p) for k, p in pids.items()}
+    elapsed = time.monotonic() - t0
+    return {k: 100.0 * (after[k] - before[k]) / CLK_TCK / elapsed for k in pids}
+
+
 def memory_kb(pid):
     values = {}
     with open("/proc/%d/status" % pid) as f:
@@ -428,17 +439,13 @@ def one_run(program, window_s, log_dir):
         time.sleep(2.0)
         pids = {"proc": process.pid, "pulse": harness.pulse.process.pid,
                 "x": harness.x.process.pid}
-        before = {k: cpu_ticks(p) for k, p in pids.items()}
-        t0 = time.monotonic()
+        window_end = time.monotonic() + window_s
         listen_end = getattr(program, "listen_end", None)
-        h.check(listen_end is None or t0 + window_s <= listen_end,
+        h.check(listen_end is None or window_end <= listen_end,
                 "the CPU window would outlast the exercise's listening by %.1f s: shorten --window"
-                % (t0 + window_s - (listen_end or 0)))
-        time.sleep(window_s)
-        after = {k: cpu_ticks(p) for k, p in pids.items()}
-        elapsed = time.monotonic() - t0
-        for k in pids:
-            figures["cpu_" + k] = 100.0 * (after[k] - before[k]) / CLK_TCK / elapsed
+                % (window_end - (listen_end or 0)))
+        for k, share in cpu_shares(pids, window_s).items():
+            figures["cpu_" + k] = share
         figures["cpu_sum"] = figures["cpu_proc"] + figures["cpu_pulse"] + figures["cpu_x"]
         mem = memory_kb(process.pid)
         figures["rss_mb"] = mem["VmRSS"] / 1024.0
