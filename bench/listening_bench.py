@@ -35,16 +35,13 @@ Only the Python standard library and libX11 (through ctypes) are used.
 """
 
 import argparse
-import array
 import ctypes
 import ctypes.util
 import math
 import os
 import shutil
 import statistics
-import subprocess
 import sys
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
