@@ -18,8 +18,9 @@ library is used.
 A case file imports this package as `h` and finds here all it uses; each
 job has a module of its own:
 
+  declaration  @h.case: a case's name, timeout and processors
   runner       h.main(): the command line of a case file
-  case         Harness, what a case is handed: set-up, environment, tear-down
+  front        Harness, what a case is handed: set-up, environment, tear-down
   desktop      the Harness's windows, screenshots, mouse and keys
   documents    the Harness's stand-ins for xdg-open and pkexec
   servers      Xvfb and PulseAudio
@@ -39,12 +40,13 @@ job has a module of its own:
 
 from .analysis import (Spectrum, dropouts, estimate_pitch, find_onsets, note_at_onset,
                        note_onsets, note_sequence, onset_strength, rms)
-from .case import Harness
 from .common import (ASSETS, OPENAL_LIBRARY, RATE, CaseFailure, asset_path, check, log,
                      same_file)
+from .declaration import case
 from .feeder import Feeder
 from .figures import (FIGURE_LEAST_GAP, FIGURE_STEPS, GAP_TOLERANCE, figure_classes,
                       judge_figure, judge_repeated_tone, merge_octave_doubles)
+from .front import Harness
 from .images import (CLEAR_COLOUR, CONVERT, DRIVER_PANEL, FAILURE_RED, LISTENING_WHITE,
                      SUCCESS_GREEN, Image, write_png)
 from .notes import (NOTE_NAMES, SAMPLE0_HZ, SAMPLE0_MIDI, frequency_to_midi, midi_name,
@@ -62,15 +64,17 @@ __all__ = [
     # analysis
     "Spectrum", "dropouts", "estimate_pitch", "find_onsets", "note_at_onset", "note_onsets",
     "note_sequence", "onset_strength", "rms",
-    # case
-    "Harness",
     # common
     "ASSETS", "OPENAL_LIBRARY", "RATE", "CaseFailure", "asset_path", "check", "log", "same_file",
+    # declaration
+    "case",
     # feeder
     "Feeder",
     # figures
     "FIGURE_LEAST_GAP", "FIGURE_STEPS", "GAP_TOLERANCE", "figure_classes", "judge_figure",
     "judge_repeated_tone", "merge_octave_doubles",
+    # front
+    "Harness",
     # images
     "CLEAR_COLOUR", "CONVERT", "DRIVER_PANEL", "FAILURE_RED", "LISTENING_WHITE", "SUCCESS_GREEN",
     "Image", "write_png",

@@ -6,24 +6,30 @@ import signal
 import sys
 import traceback
 
-from .case import Harness
+from .front import Harness
 from .common import RATE, log
+from .declaration import cases_of
 
 
 class _Timeout(Exception):
     pass
 
 
-def main(cases):
-    """Command line of a case file: --binary PATH --artifacts DIR --case NAME."""
+def main():
+    """Command line of a case file: --binary PATH --artifacts DIR --case NAME
+    runs one of the cases the file declares (@h.case)."""
+    cases = {c.name: c for c in cases_of(sys.modules["__main__"])}
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--case", required=True, choices=sorted(cases))
-    parser.add_argument("--time-limit", type=float, default=240,
-                        help="seconds after which the case fails and tears down")
+    parser.add_argument("--time-limit", type=float,
+                        help="seconds after which the case fails and tears down (by default its "
+                        "timeout less the tear-down's time)")
     parser.add_argument("--keep", action="store_true", help="keep the artifacts of a passing case")
     args = parser.parse_args()
+    if args.time_limit is None:
+        args.time_limit = cases[args.case].time_limit()
 
     def on_alarm(signum, frame):
         raise _Timeout("the case ran longer than %.0f s" % args.time_limit)
@@ -37,7 +43,7 @@ def main(cases):
     harness = Harness(args.case, args.binary, os.path.join(args.artifacts, args.case))
     failed = True
     try:
-        cases[args.case](harness)
+        cases[args.case].run(harness)
         failed = False
     except BaseException as e:  # noqa: B902 - the case's every failure is reported
         log("FAIL", args.case, "-", e)

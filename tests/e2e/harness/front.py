@@ -1,5 +1,5 @@
-"""The harness of one case: its servers, its trainers, its environment
-and its tear-down."""
+"""The front door: the Harness of one case, with its servers, its
+trainers, its environment and its tear-down."""
 
 import os
 import shutil
