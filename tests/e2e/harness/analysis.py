@@ -5,6 +5,7 @@ import math
 
 from .common import RATE
 
+
 def rms(samples):
     if not samples:
         return 0.0

@@ -13,6 +13,7 @@ from .common import RATE, check, log
 from .servers import PulseServer
 from .signals import Silence
 
+
 class Feeder:
     """Writes the microphone signal into the pipe source's FIFO in real time.
 

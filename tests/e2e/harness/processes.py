@@ -7,6 +7,7 @@ import subprocess
 
 from .common import CaseFailure
 
+
 def _set_parent_death_signal():
     # Runs in the child before exec: the child dies with the harness, even
     # when the harness itself is killed without a chance to tear down.

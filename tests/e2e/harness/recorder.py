@@ -12,6 +12,7 @@ from .common import RATE, check
 from .processes import Process
 from .servers import PulseServer
 
+
 class Recorder:
     """Records the null sink's monitor and keeps the recording's own clock.
 

@@ -11,6 +11,21 @@ import time
 from .common import RATE, check, log
 from .processes import Process
 
+
+def _wait_until_answered(argv, env, deadline, unanswered, server=None, ended=None):
+    """Runs a client tool of a server until it succeeds: the server is ready.
+    Fails the case with `unanswered` at the deadline, and with `ended` when
+    the server process ends first."""
+    while True:
+        if server is not None:
+            check(server.running(), ended)
+        if subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=10).returncode == 0:
+            return
+        check(time.monotonic() < deadline, unanswered)
+        time.sleep(0.05)
+
+
 class XServer:
     def __init__(self, workdir, log_dir):
         self.workdir = workdir
@@ -33,13 +48,8 @@ class XServer:
                 number += chunk
         os.close(read_fd)
         self.display = ":" + number.decode().strip()
-        env = dict(os.environ, DISPLAY=self.display)
-        while True:
-            if subprocess.run(["xdpyinfo"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=10).returncode == 0:
-                break
-            check(time.monotonic() < deadline, "Xvfb display %s never answered" % self.display)
-            time.sleep(0.05)
+        _wait_until_answered(["xdpyinfo"], dict(os.environ, DISPLAY=self.display), deadline,
+                             "Xvfb display %s never answered" % self.display)
         log("Xvfb on display", self.display)
 
     def stop(self):
@@ -84,15 +94,9 @@ class PulseServer:
                            "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
                            "--high-priority=no", "--log-target=stderr"],
             env=self._env(os.environ), stdout=self.log, stderr=self.log)
-        deadline = time.monotonic() + 15
-        while True:
-            check(self.process.running(), "pulseaudio ended at start (see %s)" % log_name)
-            if subprocess.run(["pactl", "info"], env=self.client_env(os.environ),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              timeout=10).returncode == 0:
-                break
-            check(time.monotonic() < deadline, "pulseaudio never answered")
-            time.sleep(0.05)
+        _wait_until_answered(["pactl", "info"], self.client_env(os.environ),
+                             time.monotonic() + 15, "pulseaudio never answered",
+                             self.process, "pulseaudio ended at start (see %s)" % log_name)
 
     def _env(self, base):
         env = dict(base)

@@ -7,6 +7,7 @@ import random
 from .common import RATE
 from .notes import frequency_to_midi, midi_name
 
+
 class Silence:
     def describe(self):
         return "silence"

@@ -11,6 +11,7 @@ from .common import CaseFailure, log
 from .output import Exercise
 from .processes import Process
 
+
 class Line:
     def __init__(self, index, time_, text):
         self.index = index
