@@ -4,7 +4,7 @@ archive in place.
 
 It starts the trainer in the private desktop of the end-to-end tests (an Xvfb
 server and a PulseAudio server whose microphone is a pipe; see
-tests/e2e/harness.py) and sings every exercise right into the pipe, so that
+tests/e2e/harness/) and sings every exercise right into the pipe, so that
 the quality rises and the second is offered; it clicks the second's button as
 soon as that is active, waits for an exercise with an interval, sings its
 target tone a little sharp, and saves the window while the arrow, the marker,

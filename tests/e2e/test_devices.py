@@ -25,6 +25,7 @@ def sing_and_succeed(hx, trainer, exercise, since, within):
     return result
 
 
+@h.case("devices_microphone_reloaded", timeout=150, processors=3)
 def microphone_reloaded(hx):
     """The pipe source is unloaded while an exercise listens and loaded
     again two seconds later: the same exercise, sung from then on, succeeds
@@ -47,6 +48,7 @@ def microphone_reloaded(hx):
     sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
 
 
+@h.case("devices_server_restarted", timeout=150, processors=3)
 def server_restarted(hx):
     """The sound server is killed while an exercise listens and started
     again a second later: the exercise, sung from then on, succeeds within
@@ -72,6 +74,7 @@ def server_restarted(hx):
     sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
 
 
+@h.case("devices_output_rests", timeout=90)
 def output_rests(hx):
     """While nothing sounds, the trainer's one output stream rests (it is
     corked at the sound server): after the exercise's first tone, and again
@@ -97,11 +100,5 @@ def output_rests(hx):
         devices.wait_for_streams(hx, trainer.pid, [True], 8, "after the A key's tone")
 
 
-CASES = {
-    "devices_output_rests": output_rests,
-    "devices_microphone_reloaded": microphone_reloaded,
-    "devices_server_restarted": server_restarted,
-}
-
 if __name__ == "__main__":
-    h.main(CASES)
+    h.main()

@@ -9,6 +9,7 @@ import harness as h
 NO_DISPLAY_MESSAGE = "no X11 or Wayland display can be reached"
 
 
+@h.case("display_missing", timeout=60)
 def no_display(hx):
     """With DISPLAY naming a display that does not exist, the trainer does not
     run unseen on SDL's off-screen driver: it says so on standard error and
@@ -38,6 +39,7 @@ def _listed(trainer, start):
     return listed, end
 
 
+@h.case("display_typed_digit_in_driver_screen", timeout=90)
 def typed_digit_in_driver_screen(hx):
     """A digit typed inside the audio driver screen is the screen's own
     character: the digits of the last two listed drivers close the screen
@@ -73,6 +75,7 @@ def typed_digit_in_driver_screen(hx):
     h.check(trainer.running(), "the trainer ended")
 
 
+@h.case("display_screen_follows_drawing", timeout=90)
 def screen_follows_drawing(hx):
     """The window shows every redraw although only its changed parts are
     handed over: the driver screen's panel appears over the exercise screen
@@ -110,11 +113,5 @@ def screen_follows_drawing(hx):
     h.check(trainer.running(), "the trainer ended")
 
 
-CASES = {
-    "display_missing": no_display,
-    "display_typed_digit_in_driver_screen": typed_digit_in_driver_screen,
-    "display_screen_follows_drawing": screen_follows_drawing,
-}
-
 if __name__ == "__main__":
-    h.main(CASES)
+    h.main()

@@ -71,6 +71,7 @@ def record_microphone(hx, env, seconds):
     return samples, len(samples) / h.RATE
 
 
+@h.case("harness_microphone", timeout=60)
 def microphone(hx):
     """What the feeder sings arrives at the microphone source, at the pitch
     sung and paced in real time; a client that starts after nobody listened
@@ -103,6 +104,7 @@ def microphone(hx):
             "between the clients nobody listened: %s" % feeder.stats())
 
 
+@h.case("harness_speaker", timeout=120)
 def speaker(hx):
     """The recorder hears what a client plays into the default sink, at the
     right time and pitch."""
@@ -153,6 +155,7 @@ def speaker(hx):
     h.check(h.estimate_pitch(array.array("h", [0] * 8192)) is None, "silence got a pitch")
 
 
+@h.case("harness_desktop", timeout=60)
 def desktop(hx):
     """A window of a plain X client can be found, measured, photographed,
     and closed by a close request."""
@@ -183,7 +186,5 @@ def desktop(hx):
     h.check(client.wait(10) is not None, "xmessage ignored the close request")
 
 
-CASES = {"harness_microphone": microphone, "harness_speaker": speaker, "harness_desktop": desktop}
-
 if __name__ == "__main__":
-    h.main(CASES)
+    h.main()

@@ -29,6 +29,7 @@ def interrupted_result(trainer, exercise, start):
     return found[-1], figure
 
 
+@h.case("input_replay_buttons", timeout=120, processors=3)
 def replay_buttons(hx):
     """"Anspielen" plays the exercise's first tone; "Vorspielen" replays the
     exercise: the first tone and then the other tone 21 times, 150 ms apart
@@ -77,6 +78,7 @@ def replay_buttons(hx):
     h.check(trainer.running(), "the trainer ended")
 
 
+@h.case("input_interval_button", timeout=120)
 def interval_button(hx):
     """A click on the prime button ends the listening at once and resets the
     lesson; the interrupted exercise fails on the refilled lesson."""
@@ -101,6 +103,7 @@ def interval_button(hx):
             % (nxt.tone_count, nxt.max_interval))
 
 
+@h.case("input_slider", timeout=120)
 def slider(hx):
     """Dragging the knob five semitones up and letting go resets the lesson
     and makes f the key note: the scale figure of the interrupted exercise
@@ -130,6 +133,7 @@ def slider(hx):
             "the knob looks the same at its old and new place (%s)" % shot.path)
 
 
+@h.case("input_manual", timeout=90)
 def manual(hx):
     """F1 and the help button hand the German manual to the desktop."""
     hx.fake_desktop()
@@ -154,6 +158,7 @@ def manual(hx):
     h.check(trainer.running(), "the trainer ended")
 
 
+@h.case("input_driver_screen", timeout=90)
 def driver_screen(hx):
     """A digit key opens the audio driver screen: a pale yellow panel over
     the exercise screen that closes by itself after 3 s."""
@@ -223,6 +228,7 @@ def _confirm_box(hx, wid, confirmed, what):
     raise h.CaseFailure("the %s could not be confirmed" % what)
 
 
+@h.case("input_installer", timeout=90)
 def installer(hx):
     """Without the OpenAL library: the German manual goes to the desktop,
     two German notices frame the archive's installer, which runs, no window
@@ -281,14 +287,5 @@ def installer(hx):
             "the installer copy differs from the archive's oalinst.exe")
 
 
-CASES = {
-    "input_replay_buttons": replay_buttons,
-    "input_interval_button": interval_button,
-    "input_slider": slider,
-    "input_manual": manual,
-    "input_driver_screen": driver_screen,
-    "input_installer": installer,
-}
-
 if __name__ == "__main__":
-    h.main(CASES)
+    h.main()

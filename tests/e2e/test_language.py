@@ -33,6 +33,7 @@ def check_manual(hx, win, manual, what):
             "%s: the manual handed over is not %s.pdf" % (what, manual))
 
 
+@h.case("language_flag_cycle", timeout=120)
 def flag_cycle(hx):
     hx.fake_desktop()
     hx.start_all(recorder=False)
@@ -63,7 +64,5 @@ def flag_cycle(hx):
     h.check(trainer.running(), "the trainer ended")
 
 
-CASES = {"language_flag_cycle": flag_cycle}
-
 if __name__ == "__main__":
-    h.main(CASES)
+    h.main()

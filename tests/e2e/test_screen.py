@@ -36,6 +36,7 @@ def check_background(shot, colour, what):
             % (what, seen, colour, shot.path))
 
 
+@h.case("screen_feedback_colours", timeout=120, processors=3)
 def feedback_colours(hx):
     """Singing a little sharp puts the marker above the zero line; the
     success's feedback shows the window green, a failure's red."""
@@ -87,7 +88,5 @@ def feedback_colours(hx):
     h.check(not marker_rows(shot), "a marker shows after a silent exercise")
 
 
-CASES = {"screen_feedback_colours": feedback_colours}
-
 if __name__ == "__main__":
-    h.main(CASES)
+    h.main()

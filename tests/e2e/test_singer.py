@@ -13,6 +13,7 @@ def sing_target(hx, exercise, semitones=0, cents=0.0, octaves=0):
     hx.feeder.sing(h.Voice(hz, seed=exercise.start.index))
 
 
+@h.case("singer_lesson_grows", timeout=200, processors=3)
 def lesson_grows(hx):
     """Singing each exercise's target makes it succeed within seconds (its
     cell of the lesson matrix rises by one), and enough successes grow the
@@ -57,6 +58,7 @@ def lesson_grows(hx):
     h.check(after.tone_count == 3, "the exercise after the growth reads MaxTon %d" % after.tone_count)
 
 
+@h.case("singer_semitone_off", timeout=120, processors=3)
 def semitone_off(hx):
     """Singing a semitone above the target all through the exercise makes it
     fail by its deadline: the cell falls and the scale figure is queued."""
@@ -73,6 +75,7 @@ def semitone_off(hx):
     trainer.wait_for_line(r"^0 0$", 5, result.line.index)
 
 
+@h.case("singer_noise_and_clipping", timeout=120, processors=3)
 def noise_and_clipping(hx):
     """A loud noise burst, a tone clipped at the rails and a microphone stuck
     at either rail neither end the program nor count as a success."""
@@ -115,6 +118,7 @@ def noise_level(dbfs):
     return 10.0 ** (dbfs / 20.0) * math.sqrt(3.0)
 
 
+@h.case("singer_noise_never_succeeds", timeout=170, processors=3)
 def noise_never_succeeds(hx):
     """White noise at the microphone, at full strength and at -30 dBFS, is
     never taken for singing: each exercise fails by its deadline."""
@@ -135,6 +139,7 @@ def noise_never_succeeds(hx):
     hx.feeder.silence()
 
 
+@h.case("singer_breathy_voice_succeeds", timeout=150, processors=3)
 def breathy_voice_succeeds(hx):
     """A voice with harmonics and breath noise 20 dB below its tone still
     makes each exercise succeed within seconds."""
@@ -153,13 +158,5 @@ def breathy_voice_succeeds(hx):
         pos = result.line.index
 
 
-CASES = {
-    "singer_lesson_grows": lesson_grows,
-    "singer_semitone_off": semitone_off,
-    "singer_noise_and_clipping": noise_and_clipping,
-    "singer_noise_never_succeeds": noise_never_succeeds,
-    "singer_breathy_voice_succeeds": breathy_voice_succeeds,
-}
-
 if __name__ == "__main__":
-    h.main(CASES)
+    h.main()

@@ -50,6 +50,7 @@ def check_scale_figure(hx, t, key_note=0, octave_offset=12):
     h.check(first - t < 0.5, "the figure started %.2f s late" % (first - t))
 
 
+@h.case("sound_silent_lesson", timeout=120, processors=3)
 def silent_lesson(hx):
     """Without a voice: the first exercise's tone, its time-out after 25 s
     as a failure with the scale figure, and the second exercise's tone."""
@@ -80,7 +81,5 @@ def silent_lesson(hx):
     check_first_tone(hx, second)
 
 
-CASES = {"sound_silent_lesson": silent_lesson}
-
 if __name__ == "__main__":
-    h.main(CASES)
+    h.main()

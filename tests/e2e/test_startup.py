@@ -8,6 +8,7 @@ import harness as h
 TITLE_BANNER = "Quillon Music Education Software"
 
 
+@h.case("startup_window", timeout=90)
 def window(hx):
     """The window has a client area of 660 by 760 pixels, the 97-character
     title, and shows the clear colour where nothing covers it."""
@@ -35,6 +36,7 @@ def window(hx):
     h.check(trainer.running(), "the trainer ended by itself")
 
 
+@h.case("startup_escape", timeout=120)
 def escape(hx):
     """Escape during an exercise ends the program with status 0 once the
     exercise, its feedback and its pause are over, before another exercise
@@ -61,6 +63,7 @@ def escape(hx):
     h.check(not hx.top_level_windows_named("Quillon"), "the window stayed open")
 
 
+@h.case("startup_f4", timeout=90)
 def f4(hx):
     """F4 ends the program at once, in the middle of an exercise."""
     hx.start_all(recorder=False)
@@ -77,6 +80,7 @@ def f4(hx):
     h.check(not hx.top_level_windows_named("Quillon"), "the window stayed open")
 
 
+@h.case("startup_close_request", timeout=90)
 def close_request(hx):
     """Closing the window (the close request a window manager sends) ends
     the program at once with status 0."""
@@ -107,26 +111,19 @@ def _fatal(hx, extra_env, message):
     h.check(not trainer.find_lines(r"^-{37}$"), "an exercise was announced")
 
 
+@h.case("startup_no_playback_device", timeout=60)
 def no_playback_device(hx):
     """Without a playback device the program says so on standard error,
     ends with status 255 and opens no window."""
     _fatal(hx, {"PULSE_SINK": "bogus"}, "No access to OpenAL Device !")
 
 
+@h.case("startup_no_capture_device", timeout=60)
 def no_capture_device(hx):
     """Without a capture device the program says so on standard error, ends
     with status 255 and opens no window."""
     _fatal(hx, {"PULSE_SOURCE": "bogus"}, "No access to OpenAL capture Device !")
 
 
-CASES = {
-    "startup_window": window,
-    "startup_escape": escape,
-    "startup_f4": f4,
-    "startup_close_request": close_request,
-    "startup_no_playback_device": no_playback_device,
-    "startup_no_capture_device": no_capture_device,
-}
-
 if __name__ == "__main__":
-    h.main(CASES)
+    h.main()

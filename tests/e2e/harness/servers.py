@@ -1,0 +1,117 @@
+"""The private servers of a case: an Xvfb server on a free display (no
+window manager) and a PulseAudio server with a null sink as the default
+output (the speaker) and a pipe source as the default input (the
+microphone)."""
+
+import os
+import select
+import subprocess
+import time
+
+from .common import RATE, check, log
+from .processes import Process
+
+
+def _wait_until_answered(argv, env, deadline, unanswered, server=None, ended=None):
+    """Runs a client tool of a server until it succeeds: the server is ready.
+    Fails the case with `unanswered` at the deadline, and with `ended` when
+    the server process ends first."""
+    while True:
+        if server is not None:
+            check(server.running(), ended)
+        if subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=10).returncode == 0:
+            return
+        check(time.monotonic() < deadline, unanswered)
+        time.sleep(0.05)
+
+
+class XServer:
+    def __init__(self, workdir, log_dir):
+        self.workdir = workdir
+        read_fd, write_fd = os.pipe()
+        self.log = open(os.path.join(log_dir, "xvfb.log"), "wb")
+        self.process = Process(
+            "Xvfb", ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                     "-nolisten", "tcp", "-noreset"],
+            stdout=self.log, stderr=self.log, pass_fds=(write_fd,))
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            check(left > 0 and self.process.running(), "Xvfb did not report its display")
+            ready, _, _ = select.select([read_fd], [], [], left)
+            if ready:
+                chunk = os.read(read_fd, 64)
+                check(chunk, "Xvfb closed its display pipe")
+                number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        _wait_until_answered(["xdpyinfo"], dict(os.environ, DISPLAY=self.display), deadline,
+                             "Xvfb display %s never answered" % self.display)
+        log("Xvfb on display", self.display)
+
+    def stop(self):
+        self.process.stop()
+        self.log.close()
+
+
+class PulseServer:
+    SINK = "speaker"
+    SOURCE = "microphone"
+
+    def __init__(self, workdir, log_dir):
+        self.home = os.path.join(workdir, "pulse-home")
+        self.runtime = os.path.join(workdir, "pulse-run")
+        os.makedirs(self.home)
+        os.makedirs(self.runtime, mode=0o700)
+        os.chmod(self.runtime, 0o700)
+        self.socket = os.path.join(self.runtime, "native")
+        self.fifo = os.path.join(self.runtime, "microphone.fifo")
+        config = os.path.join(workdir, "pulse.pa")
+        with open(config, "w") as f:
+            f.write("load-module module-native-protocol-unix auth-anonymous=1 socket=%s\n" % self.socket)
+            f.write("load-module module-null-sink sink_name=%s\n" % self.SINK)
+            f.write("load-module module-pipe-source source_name=%s file=%s "
+                    "format=s16le rate=%d channels=1\n" % (self.SOURCE, self.fifo, RATE))
+            f.write("set-default-sink %s\n" % self.SINK)
+            f.write("set-default-source %s\n" % self.SOURCE)
+        self.server = "unix:" + self.socket
+        self.config = config
+        self.log = None
+        self.start("pulseaudio.log", log_dir)
+        log("PulseAudio at", self.server)
+
+    def start(self, log_name, log_dir):
+        """Starts the server on its configuration (again, after it was
+        killed) and waits until it answers."""
+        if self.log:
+            self.log.close()
+        self.log = open(os.path.join(log_dir, log_name), "wb")
+        self.process = Process(
+            "pulseaudio", ["pulseaudio", "-n", "-F", self.config, "--daemonize=no", "--system=false",
+                           "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
+                           "--high-priority=no", "--log-target=stderr"],
+            env=self._env(os.environ), stdout=self.log, stderr=self.log)
+        _wait_until_answered(["pactl", "info"], self.client_env(os.environ),
+                             time.monotonic() + 15, "pulseaudio never answered",
+                             self.process, "pulseaudio ended at start (see %s)" % log_name)
+
+    def _env(self, base):
+        env = dict(base)
+        env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime, PULSE_RUNTIME_PATH=self.runtime)
+        for name in ("PULSE_SERVER", "PULSE_SINK", "PULSE_SOURCE", "DISPLAY"):
+            env.pop(name, None)
+        return env
+
+    def client_env(self, base):
+        env = dict(base)
+        env["PULSE_SERVER"] = self.server
+        env.pop("PULSE_SINK", None)
+        env.pop("PULSE_SOURCE", None)
+        return env
+
+    def stop(self):
+        self.process.stop()
+        self.log.close()
