@@ -48,6 +48,12 @@ def microphone_reloaded(hx):
     sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
 
 
+def check_no_monitor(watch):
+    sources = watch.sources()
+    h.check(not [s for s in sources if s.endswith(".monitor")], "the trainer recorded from a "
+            "monitor (%r)" % sources)
+
+
 def microphone_replaced(hx):
     """The pipe source is unloaded while an exercise listens, which leaves
     the speaker's monitor as the sound server's default for three seconds;
@@ -70,6 +76,7 @@ def microphone_replaced(hx):
                 "speaker's monitor" % devices.default_source(hx))
         time.sleep(3.0)
         h.check(trainer.running(), "the trainer ended when the microphone went away")
+        check_no_monitor(watch)
         devices.load_other_microphone(hx)
         back = time.monotonic()
         result = sing_and_succeed(hx, trainer, second, back, 10)
@@ -84,8 +91,7 @@ def microphone_replaced(hx):
             "from the first microphone" % sources)
     h.check(devices.OTHER_SOURCE in sources, "the trainer never recorded from the other "
             "microphone (%r)" % sources)
-    h.check(not [s for s in sources if s.endswith(".monitor")], "the trainer recorded from a "
-            "monitor (%r)" % sources)
+    check_no_monitor(watch)
 
 
 def server_restarted(hx):
