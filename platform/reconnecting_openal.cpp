@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/device_names.h"
+
 namespace tralindo {
 
 ReconnectingOpenAl::~ReconnectingOpenAl() {
@@ -78,23 +80,37 @@ void ReconnectingOpenAl::Watch(Capture& capture) {
   if (fresh == nullptr) return;
   library_.alcCaptureCloseDevice(capture.device);
   capture.device = fresh;
+  if (byName) {
+    const char* freshName = library_.alcGetString(fresh, kAlcCaptureDeviceSpecifier);
+    capture.deviceName = freshName != nullptr ? freshName : name;
+  }
+  capture.monitorName.clear();
   capture.watch.Restored(now);
   if (capture.started) library_.alcCaptureStart(fresh);
 }
 
-bool ReconnectingOpenAl::ReplacementListed(const Capture& capture, std::string& name) {
+bool ReconnectingOpenAl::ReplacementListed(Capture& capture, std::string& name) {
   if (capture.deviceName.empty()) {
     name = capture.name;
     return true;
   }
-  const char* list = library_.alcGetString(nullptr, kAlcCaptureDeviceSpecifier);
-  if (list == nullptr) return false;
-  for (const char* entry = list; *entry != '\0'; entry += std::string(entry).size() + 1) {
-    if (capture.deviceName == entry) {
-      name = capture.deviceName;
-      return true;
-    }
+  const std::vector<std::string> listed =
+      DeviceNameList(library_.alcGetString(nullptr, kAlcCaptureDeviceSpecifier));
+  if (std::find(listed.begin(), listed.end(), capture.deviceName) != listed.end()) {
+    name = capture.deviceName;
+    return true;
   }
+  // Asked right after the list, which brings it up to date.
+  const char* fallback = library_.alcGetString(nullptr, kAlcCaptureDefaultDeviceSpecifier);
+  if (fallback == nullptr || *fallback == '\0') return false;
+  name = fallback;
+  // The playback devices are listed only when the default changes: a
+  // monitor stays the default for as long as nothing else is plugged in.
+  if (name == capture.monitorName) return false;
+  const std::vector<std::string> outputs =
+      DeviceNameList(library_.alcGetString(nullptr, kAlcAllDevicesSpecifier));
+  if (!IsOutputMonitor(name, outputs)) return true;
+  capture.monitorName = name;
   return false;
 }
 

@@ -1,5 +1,5 @@
 // The audio library's device calls, with a capture device that comes back
-// after it was lost.
+// after it was lost, or is replaced by the system's new default input.
 //
 // A capture device opened here is handed out as a handle of this object
 // that stays the same for the whole run. Whenever the program asks such a
@@ -7,17 +7,25 @@
 // device behind it is looked at, at most every half second: once it reports
 // itself lost (ALC_EXT_disconnect: the microphone went away, or the sound
 // server), the library's capture devices are listed, at most once a second,
-// until the lost device is among them again; then it is opened by its name
-// with the same settings, takes the old one's place and is started if the
-// program had started capture. Meanwhile the lost device stays in place: it
-// answers with what it still holds and then with no frames, as a silent
-// microphone would.
+// until one can take its place:
 //
-// The same device, not just any default one: while the microphone is gone,
-// a sound server offers some other source as its default, often the monitor
-// of its own output, and a trainer capturing that would hear its own piano.
-// (A library that cannot name its devices is asked for the device as the
-// program first asked for it.)
+// - the lost device itself, when it is listed again (it comes first, even
+//   while another device is the default);
+// - else the library's default capture device, unless that is the monitor
+//   of an output (device_names.h says how one is told): unplugging a headset
+//   leaves the computer's own microphone as the system's default, and the
+//   learner goes on singing into that one. A monitor is never taken, since
+//   a trainer capturing it would hear its own piano; while one is the
+//   default, the playback devices are listed only once, not every second.
+//
+// The device found is opened by its name with the same settings, takes the
+// old one's place and is started if the program had started capture; from
+// then on it is the device in use, the one awaited when it is lost in turn.
+// A device that comes back while another one works is left alone. Meanwhile
+// the lost device stays in place: it answers with what it still holds and
+// then with no frames, as a silent microphone would. (A library that cannot
+// name its devices is asked for the device as the program first asked for
+// it.)
 //
 // Playback devices and every other call pass through unchanged.
 #pragma once
@@ -61,8 +69,9 @@ class ReconnectingOpenAl : public OpenAlApi {
   struct Capture {
     AlDevice device = nullptr;
     bool hasName = false;
-    std::string name;        // as the program asked for it
-    std::string deviceName;  // as the library named the device it opened
+    std::string name;         // as the program asked for it
+    std::string deviceName;   // as the library named the device it opened
+    std::string monitorName;  // the default found to be a monitor while lost
     uint32_t frequency = 0;
     int32_t format = 0;
     int32_t bufferFrames = 0;
@@ -73,7 +82,7 @@ class ReconnectingOpenAl : public OpenAlApi {
   Capture* Find(AlDevice handle) const;
   void Watch(Capture& capture);
   // The device to open in place of a lost one, when it can be had now.
-  bool ReplacementListed(const Capture& capture, std::string& name);
+  bool ReplacementListed(Capture& capture, std::string& name);
 
   OpenAlApi& library_;
   Clock& clock_;

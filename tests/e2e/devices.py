@@ -1,9 +1,12 @@
 """Making the trainer's sound devices go away and come back: the microphone
-(PulseAudio's pipe source) unloaded and loaded again, and the whole sound
-server killed and started again on the same socket."""
+(PulseAudio's pipe source) unloaded and loaded again, or replaced by another
+one, and the whole sound server killed and started again on the same
+socket."""
 
 import os
 import re
+import subprocess
+import threading
 import time
 
 import harness as h
@@ -44,6 +47,124 @@ def reload_microphone(hx):
     pactl(hx, "set-default-source", h.PulseServer.SOURCE)
     hx.feeder = h.Feeder(fifo, hx.pulse)
     h.log("microphone loaded again")
+
+
+# A second microphone, as a laptop's own beside a USB headset: a pipe source
+# of another name, which OpenAL Soft lists by its description.
+OTHER_SOURCE = "laptop"
+OTHER_DESCRIPTION = "Laptop Microphone"
+
+
+class OtherSourceFeeder(h.Feeder):
+    """A feeder of a pipe source other than the harness's own: it asks the
+    sound server whether that source has a listener."""
+
+    def __init__(self, fifo, pulse, source):
+        self.source = source
+        super().__init__(fifo, pulse)
+
+    def _source_listened(self):
+        state = source_state(self.pulse, self.source)
+        return state is None or state == "RUNNING"
+
+
+def source_state(pulse, name):
+    """The state of the source `name` (RUNNING while somebody records from
+    it), None when it cannot be told."""
+    try:
+        out = h.run_tool(["pactl", "list", "sources", "short"], pulse.client_env(os.environ),
+                         timeout=5).stdout.decode()
+    except (OSError, subprocess.TimeoutExpired, h.CaseFailure):
+        return None
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) >= 2 and fields[1] == name:
+            return fields[-1]
+    return None
+
+
+def default_source(hx):
+    out = pactl(hx, "info").stdout.decode("utf-8", "replace")
+    m = re.search(r"^Default Source: (.*)$", out, re.M)
+    return m.group(1) if m else None
+
+
+def load_other_microphone(hx):
+    """Loads a second pipe source, of another name and description than the
+    first, makes it the default and starts a new feeder on its FIFO
+    (silent)."""
+    fifo = os.path.join(os.path.dirname(hx.pulse.fifo), OTHER_SOURCE + ".fifo")
+    if os.path.exists(fifo):
+        os.unlink(fifo)
+    pactl(hx, "load-module", "module-pipe-source", "source_name=%s" % OTHER_SOURCE,
+          "file=%s" % fifo, "format=s16le", "rate=%d" % h.RATE, "channels=1",
+          "source_properties=\"device.description='%s'\"" % OTHER_DESCRIPTION)
+    pactl(hx, "set-default-source", OTHER_SOURCE)
+    hx.feeder = OtherSourceFeeder(fifo, hx.pulse, OTHER_SOURCE)
+    h.log("another microphone loaded: %s (%s)" % (OTHER_SOURCE, OTHER_DESCRIPTION))
+
+
+def capture_streams(hx, pid):
+    """{stream index: source name} of every stream that the process `pid`
+    records from the sound server."""
+    names = {}
+    for line in pactl(hx, "list", "short", "sources").stdout.decode().splitlines():
+        fields = line.split("\t")
+        if len(fields) > 1:
+            names[fields[0]] = fields[1]
+    out = pactl(hx, "list", "source-outputs").stdout.decode("utf-8", "replace")
+    streams = {}
+    for block in out.split("Source Output #")[1:]:
+        index = block.split(None, 1)[0]
+        source = re.search(r"^\s*Source: (\d+)$", block, re.M)
+        owner = re.search(r'application\.process\.id = "(\d+)"', block)
+        if source and owner and int(owner.group(1)) == pid:
+            streams[index] = names.get(source.group(1), "#" + source.group(1))
+    return streams
+
+
+class CaptureWatch:
+    """Looks every quarter second at the streams that a process records
+    from the sound server, until stopped, and keeps the source of every
+    stream seen on two looks in a row: the process's capture. (To list the
+    capture devices, OpenAL Soft opens a stream on the default source for a
+    few milliseconds; those are not the program's.)"""
+
+    EVERY = 0.25
+
+    def __init__(self, hx, pid):
+        self.hx = hx
+        self.pid = pid
+        self.lasting = {}  # stream index: source name
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._run, name="capture-watch", daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        previous = {}
+        while not self.stopping.is_set():
+            try:
+                streams = capture_streams(self.hx, self.pid)
+            except (OSError, subprocess.TimeoutExpired, h.CaseFailure):
+                streams = {}
+            for index, source in streams.items():
+                if previous.get(index) == source and index not in self.lasting:
+                    self.lasting[index] = source
+                    h.log("the trainer records from %s (stream %s)" % (source, index))
+            previous = streams
+            self.stopping.wait(self.EVERY)
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join(10)
+
+    def sources(self):
+        """The sources recorded from, in the order first seen."""
+        found = []
+        for source in self.lasting.values():
+            if source not in found:
+                found.append(source)
+        return found
 
 
 def kill_sound_server(hx):

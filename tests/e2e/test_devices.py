@@ -1,7 +1,8 @@
 """Sound devices that go away and come back while the trainer runs: after
-the microphone has been unloaded and loaded again, and after the sound
-server has been killed and started again, the trainer hears (and plays)
-again within seconds, and a correctly sung exercise succeeds."""
+the microphone has been unloaded and loaded again, after it has been
+replaced by another one, and after the sound server has been killed and
+started again, the trainer hears (and plays) again within seconds, and a
+correctly sung exercise succeeds."""
 
 import time
 
@@ -46,6 +47,53 @@ def microphone_reloaded(hx):
 
     third = trainer.wait_for_exercise(20, result.line.index)
     sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
+
+
+def check_no_monitor(watch):
+    sources = watch.sources()
+    h.check(not [s for s in sources if s.endswith(".monitor")], "the trainer recorded from a "
+            "monitor (%r)" % sources)
+
+
+@h.case("devices_microphone_replaced", timeout=150, processors=3)
+def microphone_replaced(hx):
+    """The pipe source is unloaded while an exercise listens, which leaves
+    the speaker's monitor as the sound server's default for three seconds;
+    then another pipe source, of another description, is loaded and made the
+    default. The same exercise, sung into the new one from then on, succeeds
+    within seconds, and so does the next one; the trainer never records
+    from the monitor."""
+    hx.start_all(recorder=False)
+    trainer = hx.start_trainer()
+    watch = devices.CaptureWatch(hx, trainer.pid)
+    try:
+        first = trainer.wait_for_exercise(30)
+        result = sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
+
+        second = trainer.wait_for_exercise(20, result.line.index)
+        time.sleep(1.0)
+        devices.unload_microphone(hx)
+        monitor = h.PulseServer.SINK + ".monitor"
+        h.check(devices.default_source(hx) == monitor, "the default source is %r, not the "
+                "speaker's monitor" % devices.default_source(hx))
+        time.sleep(3.0)
+        h.check(trainer.running(), "the trainer ended when the microphone went away")
+        check_no_monitor(watch)
+        devices.load_other_microphone(hx)
+        back = time.monotonic()
+        result = sing_and_succeed(hx, trainer, second, back, 10)
+
+        third = trainer.wait_for_exercise(20, result.line.index)
+        sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
+    finally:
+        watch.stop()
+    sources = watch.sources()
+    h.log("the trainer recorded from", sources)
+    h.check(sources[:1] == [h.PulseServer.SOURCE], "the trainer first recorded from %r, not "
+            "from the first microphone" % sources)
+    h.check(devices.OTHER_SOURCE in sources, "the trainer never recorded from the other "
+            "microphone (%r)" % sources)
+    check_no_monitor(watch)
 
 
 @h.case("devices_server_restarted", timeout=150, processors=3)

@@ -250,7 +250,9 @@ class FakeAudio : public AudioLayer {
 // Every capture open gives a new handle (capture() is the latest); only the
 // latest reads as connected, and only while captureConnected is set. The
 // capture devices the library lists are captureDeviceList; the default one
-// is the first, and a device asked for by name opens only while listed.
+// is the first, and a device asked for by name opens only while listed. Its
+// playback devices are named by outputDeviceList (no list at all while
+// outputsNamed is false).
 class FakeOpenAl : public OpenAlApi {
  public:
   bool libraryLoaded = true;
@@ -258,13 +260,16 @@ class FakeOpenAl : public OpenAlApi {
   bool captureAvailable = true;
   bool captureConnected = true;
   std::vector<std::string> captureDeviceList{"Fake Microphone"};
+  std::vector<std::string> outputDeviceList{"Fake Speaker"};
+  bool outputsNamed = true;
   // The name asked for by each capture open ("" for the default device).
   std::vector<std::string> openedNames;
   std::deque<int16_t> pending;  // frames waiting at the capture device
   std::vector<std::string> calls;
   std::vector<int32_t> reads;  // frames asked for by each alcCaptureSamples
   // The device of every capture call: ("open" | "start" | "stop" | "close"
-  // | "connected?" | "read" | "list", device), in order.
+  // | "connected?" | "read" | "list" | "default" | "outputs", device), in
+  // order; the last three are the lists and the default device's name.
   std::vector<std::pair<std::string, AlDevice>> captureCalls;
   // Runs before every count query, e.g. to add frames as time passes.
   std::function<void()> onQuery;
@@ -328,16 +333,19 @@ class FakeOpenAl : public OpenAlApi {
     if (param == kAlcCaptureSamples) *data = static_cast<int32_t>(pending.size());
   }
   const char* alcGetString(AlDevice device, int32_t param) override {
+    if (device == nullptr && param == kAlcCaptureDefaultDeviceSpecifier) {
+      captureCalls.emplace_back("default", nullptr);
+      list_ = captureDeviceList.empty() ? "" : captureDeviceList.front();
+      return list_.c_str();
+    }
+    if (device == nullptr && param == kAlcAllDevicesSpecifier) {
+      captureCalls.emplace_back("outputs", nullptr);
+      return outputsNamed ? List(outputDeviceList) : nullptr;
+    }
     if (param != kAlcCaptureDeviceSpecifier) return nullptr;
     if (device == nullptr) {
       captureCalls.emplace_back("list", nullptr);
-      list_.clear();
-      for (const std::string& name : captureDeviceList) {
-        list_ += name;
-        list_ += '\0';
-      }
-      list_ += '\0';
-      return list_.c_str();
+      return List(captureDeviceList);
     }
     for (size_t i = 0; i < kCaptureTags; ++i) {
       if (device == &captureTags_[i]) return captureNames_[i].c_str();
@@ -363,6 +371,18 @@ class FakeOpenAl : public OpenAlApi {
   std::string captureNames_[kCaptureTags];
   int captureOpens_ = 0;
   std::string list_;
+
+  // As the library lists names: each ended by a zero byte, the list by an
+  // empty name.
+  const char* List(const std::vector<std::string>& names) {
+    list_.clear();
+    for (const std::string& name : names) {
+      list_ += name;
+      list_ += '\0';
+    }
+    list_ += '\0';
+    return list_.c_str();
+  }
 };
 
 // Every fake together with a real canvas and a real stream layer (with the

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/fakes.h"
+#include "support/param_names.h"
 
 namespace tralindo {
 namespace {
@@ -115,7 +117,7 @@ TEST_F(ReconnectingOpenAlTest, ALostStartedDeviceIsReplacedAndStarted) {
             std::make_pair(std::string("read"), library.capture(1)));
 }
 
-TEST_F(ReconnectingOpenAlTest, TheLostDeviceIsAwaitedNotAnyOtherDefault) {
+TEST_F(ReconnectingOpenAlTest, TheLostDeviceIsAwaitedWhileAMonitorIsTheDefault) {
   clock.now = 0;
   const AlDevice handle = Open();
   al.alcCaptureStop(handle);  // capture not running: the new device is not started
@@ -169,6 +171,152 @@ TEST_F(ReconnectingOpenAlTest, AnUnnamedDeviceIsOpenedAgainAsFirstAskedFor) {
   EXPECT_EQ(library.openedNames, (std::vector<std::string>{"", ""}));
   EXPECT_EQ(al.DeviceBehind(handle), library.capture(1));
   EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("start"), library.capture(1)));
+}
+
+// What takes the place of a lost microphone, the "USB Headset", at the first
+// attempt: the devices listed then (the default first) and the outputs named.
+struct ReplacementCase {
+  const char* name;
+  std::vector<std::string> listed;
+  std::vector<std::string> outputs;
+  bool outputsNamed;
+  const char* opened;  // empty: nothing opened, the lost device stays
+};
+
+void PrintTo(const ReplacementCase& c, std::ostream* os) { *os << c.name; }
+
+class ReconnectingReplacementTest : public ReconnectingOpenAlTest,
+                                    public ::testing::WithParamInterface<ReplacementCase> {};
+
+TEST_P(ReconnectingReplacementTest, TakesTheSameDeviceElseARealDefault) {
+  const ReplacementCase& c = GetParam();
+  library.captureDeviceList = {"USB Headset"};
+  clock.now = 0;
+  const AlDevice handle = Open();
+  al.alcCaptureStart(handle);
+  library.captureConnected = false;
+  library.captureDeviceList = c.listed;
+  library.outputDeviceList = c.outputs;
+  library.outputsNamed = c.outputsNamed;
+  library.onQuery = [&] { library.captureConnected = true; };
+  QueryAt(handle, 600);
+  if (std::string(c.opened).empty()) {
+    EXPECT_EQ(library.openedNames, std::vector<std::string>{""});
+    EXPECT_EQ(al.DeviceBehind(handle), library.capture(0));
+    return;
+  }
+  EXPECT_EQ(library.openedNames, (std::vector<std::string>{"", c.opened}));
+  EXPECT_EQ(al.DeviceBehind(handle), library.capture(1));
+  EXPECT_STREQ(al.alcGetString(handle, kAlcCaptureDeviceSpecifier), c.opened);
+  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("start"), library.capture(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReconnectingReplacementTest,
+    ::testing::Values(ReplacementCase{"the_same_device_returns",
+                                      {"USB Headset", "Monitor of Built-in Speaker"},
+                                      {"Built-in Speaker"},
+                                      true,
+                                      "USB Headset"},
+                      ReplacementCase{"the_same_device_returns_while_another_is_the_default",
+                                      {"Built-in Microphone", "USB Headset"},
+                                      {"Built-in Speaker"},
+                                      true,
+                                      "USB Headset"},
+                      ReplacementCase{"another_microphone_is_the_default",
+                                      {"Built-in Microphone", "Monitor of Built-in Speaker"},
+                                      {"Built-in Speaker"},
+                                      true,
+                                      "Built-in Microphone"},
+                      ReplacementCase{"an_input_named_like_its_output_is_the_default",
+                                      {"Built-in Audio Analog Stereo",
+                                       "Monitor of Built-in Audio Analog Stereo"},
+                                      {"Built-in Audio Analog Stereo"},
+                                      true,
+                                      "Built-in Audio Analog Stereo"},
+                      ReplacementCase{"a_microphone_is_the_default_and_no_output_is_named",
+                                      {"Built-in Microphone"},
+                                      {},
+                                      false,
+                                      "Built-in Microphone"},
+                      ReplacementCase{"only_a_monitor_is_the_default",
+                                      {"Monitor of Built-in Speaker"},
+                                      {"Built-in Speaker"},
+                                      true,
+                                      ""},
+                      ReplacementCase{"a_monitor_worded_otherwise_is_the_default",
+                                      {"Moniteur de Haut-parleurs", "Microphone interne"},
+                                      {"Haut-parleurs"},
+                                      true,
+                                      ""},
+                      ReplacementCase{"a_monitor_is_the_default_and_no_output_is_named",
+                                      {"Monitor of Built-in Speaker"},
+                                      {},
+                                      false,
+                                      ""},
+                      ReplacementCase{"a_microphone_is_listed_but_a_monitor_is_the_default",
+                                      {"Monitor of Built-in Speaker", "Built-in Microphone"},
+                                      {"Built-in Speaker"},
+                                      true,
+                                      ""},
+                      ReplacementCase{"nothing_is_listed", {}, {"Built-in Speaker"}, true, ""}),
+    testing::ParamName());
+
+// While a monitor stays the default, the outputs are listed once, not at
+// every attempt; a microphone that becomes the default is still taken at
+// the next attempt.
+TEST_F(ReconnectingOpenAlTest, AMonitorDefaultIsJudgedOnceAndANewDefaultAtOnce) {
+  library.captureDeviceList = {"USB Headset"};
+  clock.now = 0;
+  const AlDevice handle = Open();
+  al.alcCaptureStart(handle);
+  library.captureConnected = false;
+  library.captureDeviceList = {"Speaker (Monitor)"};
+  library.outputDeviceList = {"Speaker"};
+  int lists = 0;
+  int outputLists = 0;
+  for (int32_t t = 16; t <= 4000; t += 16) {
+    const size_t before = library.captureCalls.size();
+    QueryAt(handle, t);
+    for (const auto& call : CallsSince(before)) {
+      lists += call.first == "list" ? 1 : 0;
+      outputLists += call.first == "outputs" ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(lists, 4);
+  EXPECT_EQ(outputLists, 1);
+  EXPECT_EQ(library.captureOpens(), 1);
+  library.captureDeviceList = {"Built-in Microphone", "Speaker (Monitor)"};
+  library.onQuery = [&] { library.captureConnected = true; };
+  QueryAt(handle, 4544);
+  EXPECT_EQ(library.openedNames.back(), "Built-in Microphone");
+  EXPECT_EQ(al.DeviceBehind(handle), library.capture(1));
+}
+
+// The device taken in place of the lost one is the device in use from then
+// on: the first one coming back while it works changes nothing, and when it
+// is lost in turn, it is the one awaited.
+TEST_F(ReconnectingOpenAlTest, TheDeviceFollowedToIsTheOneInUse) {
+  library.captureDeviceList = {"USB Headset"};
+  clock.now = 0;
+  const AlDevice handle = Open();
+  al.alcCaptureStart(handle);
+  library.captureConnected = false;
+  library.captureDeviceList = {"Built-in Microphone"};
+  library.onQuery = [&] { library.captureConnected = true; };
+  QueryAt(handle, 600);
+  ASSERT_EQ(al.DeviceBehind(handle), library.capture(1));
+  // The headset is plugged in again and made the default: nothing changes.
+  library.captureDeviceList = {"USB Headset", "Built-in Microphone"};
+  for (int32_t t = 616; t <= 4000; t += 16) QueryAt(handle, t);
+  EXPECT_EQ(library.captureOpens(), 2);
+  // The built-in microphone drops out and comes back (the sound server
+  // started again, say): it is reopened, not the default headset.
+  library.captureConnected = false;
+  QueryAt(handle, 5100);
+  EXPECT_EQ(library.openedNames,
+            (std::vector<std::string>{"", "Built-in Microphone", "Built-in Microphone"}));
+  EXPECT_EQ(al.DeviceBehind(handle), library.capture(2));
 }
 
 }  // namespace

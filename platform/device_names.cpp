@@ -1,0 +1,27 @@
+#include "platform/device_names.h"
+
+#include <cstring>
+
+namespace tralindo {
+
+std::vector<std::string> DeviceNameList(const char* list) {
+  std::vector<std::string> names;
+  if (list == nullptr) return names;
+  for (const char* entry = list; *entry != '\0'; entry += std::strlen(entry) + 1) {
+    names.emplace_back(entry);
+  }
+  return names;
+}
+
+bool IsOutputMonitor(const std::string& captureName, const std::vector<std::string>& outputNames) {
+  if (captureName.starts_with("Monitor of ")) return true;
+  for (const std::string& output : outputNames) {
+    if (!output.empty() && captureName.size() > output.size() &&
+        captureName.find(output) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace tralindo
