@@ -27,6 +27,7 @@
 #include "trainer/exercise_loop.h"
 #include "trainer/exercise_screen.h"
 #include "trainer/frequency_window.h"
+#include "trainer/language.h"
 #include "trainer/note_tables.h"
 #include "trainer/note_window.h"
 #include "trainer/program_state.h"
@@ -97,12 +98,12 @@ int main(int argc, char** argv) {
     state.detection.FrequencyHistory[i] = 333.0f;
   }
   SelectIntervalButton(state, 12);
-  LabelIntervalButtons(state, platform, 4);
+  LabelIntervalButtons(state, TranslatorOf(state, platform), 4);
   state.Buttons[13]->Blink = 1;
 
   const auto redraw = [&] {
     fake.clock.Advance(200);
-    DrawScreenHeader(state, platform);
+    DrawScreenHeader(state, fake.canvas, TranslatorOf(state, platform));
     DrawExerciseScreen(state, platform);
   };
   for (int i = 0; i < 20; ++i) redraw();  // glyph caches warm
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     DrawExerciseScreen(state, platform);
     const auto from = Steady::now();
-    DrawScreenHeader(state, platform);
+    DrawScreenHeader(state, fake.canvas, TranslatorOf(state, platform));
     headerTimes.push_back(std::chrono::duration<double, std::micro>(Steady::now() - from).count());
   }
   std::sort(headerTimes.begin(), headerTimes.end());
@@ -125,11 +126,12 @@ int main(int argc, char** argv) {
   redraw();
   redraw();
   const int64_t restoredPerRedraw = fake.canvas.RestoredPixels() - restoredBefore;
-  const double meter = MedianUs(runs, [&] { DrawDeviationMeter(state, platform, 20.0f); });
-  const double notes = MedianUs(runs, [&] { DrawNoteWindow(state, platform); });
-  const double strip =
-      MedianUs(runs, [&] { DrawVoiceRange(state, platform, state.voice.RangeSliderX); });
-  const double buttons = MedianUs(runs, [&] { KnopfType::Malen(state, platform); });
+  const Translator translate = TranslatorOf(state, platform);
+  const double meter = MedianUs(runs, [&] { DrawDeviationMeter(state, fake.canvas, 20.0f); });
+  const double notes = MedianUs(runs, [&] { DrawNoteWindow(state, fake.canvas, translate); });
+  const double strip = MedianUs(
+      runs, [&] { DrawVoiceRange(state, fake.canvas, translate, state.voice.RangeSliderX); });
+  const double buttons = MedianUs(runs, [&] { KnopfType::Malen(state, fake.canvas, fake.clock); });
   const double clear = MedianUs(runs, [&] { fake.canvas.ClearBackBuffer(); });
   const double background = MedianUs(runs, [&] {
     fake.canvas.SetDrawColour(255, 255, 255);

@@ -5,6 +5,7 @@
 #include "pitch/capture.h"
 #include "platform/platform.h"
 #include "trainer/exercise_loop.h"
+#include "trainer/language.h"
 #include "trainer/lesson.h"
 #include "trainer/piano_bank.h"
 #include "trainer/program_state.h"
@@ -112,7 +113,7 @@ int32_t ChooseExercise(ProgramState& state, Platform& platform) {
       ApplyDraw(state, c.allowed[static_cast<size_t>(platform.random.RandomIntInRange(0, last))]);
       return 0;
     }
-    GrowLesson(state, platform);
+    GrowLesson(state, platform.console);
   }
   // Unreachable with the program's tables: a refilled lesson always allows a
   // draw. Take any draw rather than none.
@@ -140,16 +141,16 @@ int32_t NextExercise(ProgramState& state, Platform& platform) {
   for (const auto slot : {size_t{button_slot::kReplay}, size_t{button_slot::kFirstTone}}) {
     if (slot < state.Buttons.size() && state.Buttons[slot]) state.Buttons[slot]->Aktiv = 1;
   }
-  LabelIntervalButtons(state, platform, ex.Interval);
+  LabelIntervalButtons(state, TranslatorOf(state, platform), ex.Interval);
   SelectIntervalButton(state, TableAt(state.tables.IntervalOfSemitone, ex.Interval) + 10);
 
   if (ex.Direction == 0) {
     // Downward: the upper tone sounds, the lower one is to be sung.
     ex.TargetPitchClass = ex.FirstTone % 12;
     ex.FirstTone = ex.UpperTone + state.voice.KeyNote;
-    PlayPianoTone(state, platform, ex.FirstTone, 1.0f);
+    PlayPianoTone(state, platform.audio, ex.FirstTone, 1.0f);
   } else {
-    PlayPianoTone(state, platform, ex.FirstTone, 1.0f);
+    PlayPianoTone(state, platform.audio, ex.FirstTone, 1.0f);
     ex.TargetPitchClass = (ex.FirstTone + ex.Interval) % 12;
   }
   ex.PreviousTarget = ex.TargetPitchClass;

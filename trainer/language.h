@@ -4,12 +4,16 @@
 
 #include <cstdint>
 
+#include "localization/translator.h"
 #include "platform/text.h"
 
 namespace tralindo {
 struct ProgramState;
 struct Platform;
 
+// The translation of the program: its state, the platform's streams, console
+// and keyboard, and "translation.ini" of the data folder.
+Translator TranslatorOf(ProgramState& state, Platform& platform);
 // The text in the current language ("translation.ini" of the data folder).
 Text Translate(ProgramState& state, Platform& platform, const Text& text);
 // Moves on to the next language; the language hook makes the buttons again.

@@ -85,7 +85,7 @@ int32_t ServiceToneQueue(ProgramState& state, Platform& platform) {
   if (head.Zeit == 0) return 0;
   if (!ClockIsPast(platform.clock.MillisecondClock(), head.Zeit)) return 0;
 
-  PlayPianoTone(state, platform, head.Ton, head.Volume);
+  PlayPianoTone(state, platform.audio, head.Ton, head.Volume);
 
   // Move every tone up by one slot, up to and including the first free one.
   size_t j = 0;

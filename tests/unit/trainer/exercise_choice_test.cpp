@@ -33,7 +33,7 @@ class ExerciseChoiceTest : public testing::ScreenFixture {
   void StartLesson(int32_t maxInterval, int32_t toneCount) {
     state.lesson.MaxInterval = maxInterval;
     state.lesson.ToneCount = toneCount;
-    ResetLesson(state, platform);
+    ResetLesson(state, fake.console);
   }
   void FillColumns(int32_t lastColumn, int32_t value) {
     for (auto& row : state.lesson.LessonMatrix) {

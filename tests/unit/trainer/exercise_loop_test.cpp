@@ -390,7 +390,7 @@ TEST_P(SpacedTextTest, SpreadsTheLettersEvenlyOverTheWidth) {
   const Text text = c.text;
   const int total = Width(text) + c.extra;
   canvas.SetDrawColour(1, 1, 1);
-  DrawSpacedText(platform, text, c.x, 40, total);
+  DrawSpacedText(canvas, text, c.x, 40, total);
 
   std::vector<int> xs;
   double pen = c.x;
@@ -419,14 +419,14 @@ INSTANTIATE_TEST_SUITE_P(Texts, SpacedTextTest,
 TEST_F(HeaderTest, EmptyTextDrawsNothing) {
   const uint64_t before = canvas.Generation();
   const auto pixels = canvas.Pixels();
-  EXPECT_EQ(DrawSpacedText(platform, u"", 10.0f, 72, 325), 0);
+  EXPECT_EQ(DrawSpacedText(canvas, u"", 10.0f, 72, 325), 0);
   EXPECT_EQ(canvas.Generation(), before);
   EXPECT_EQ(canvas.Pixels(), pixels);
 }
 
 TEST_F(HeaderTest, OneLetterIsDrawnAtX) {
   canvas.SetDrawColour(1, 1, 1);
-  DrawSpacedText(platform, u"R", 10.0f, 72, 325);
+  DrawSpacedText(canvas, u"R", 10.0f, 72, 325);
   const auto ref = Letters(u"R", {10}, 72, 1, 1, 1);
   testing::ExpectSameRegion(canvas, *ref, 0, 0, 659, 759);
 }
@@ -440,7 +440,7 @@ TEST_F(HeaderTest, HeaderDrawsBackgroundTitleWordAndFlagInOrder) {
   canvas.FillRect(0, 0, 660, 760);  // what the previous frame left
   canvas.SetDrawColour(1, 2, 3);
 
-  DrawScreenHeader(state, platform);
+  DrawScreenHeader(state, canvas, Translation());
 
   auto ref = ReferenceCanvas();
   ref->SetDrawColour(255, 255, 255);

@@ -23,14 +23,14 @@ class LessonTest : public ::testing::Test {
   void StartLesson(int32_t maxInterval, int32_t toneCount) {
     state.lesson.MaxInterval = maxInterval;
     state.lesson.ToneCount = toneCount;
-    ResetLesson(state, fake.platform);
+    ResetLesson(state, fake.console);
     fake.console.Clear();
   }
   // Enters a result for the exercise on a lower scale step with an interval.
   void Result(int32_t lowerTone, int32_t interval, int32_t delta) {
     state.exercise.LowerTone = lowerTone;
     state.exercise.Interval = interval;
-    RecordResult(state, fake.platform, delta);
+    RecordResult(state, fake.console, delta);
   }
   int32_t& Cell(int r, int c) {
     return state.lesson.LessonMatrix[static_cast<size_t>(r)][static_cast<size_t>(c)];
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(MaxIntervals, LessonResetTest,
 
 TEST_F(LessonTest, ResetWritesTheMatrixThenItsThreeLines) {
   StartLesson(4, 2);
-  ResetLesson(state, fake.platform);
+  ResetLesson(state, fake.console);
   const std::vector<std::string> expected = {"0:  1 0 -1 9 9 9 9 9 9 9",
                                              "1:  1 0 -1 9 9 9 9 9 9 9",
                                              "2:  1 0 -1 9 9 9 9 9 9 9",
@@ -106,7 +106,7 @@ TEST_F(LessonTest, CountOutstandingWeighsCellsBelowTwo) {
   Cell(2, 0) = 1;   // 1
   Cell(3, 0) = 2;   // 0
   Cell(9, 9) = -1;  // 3: every cell counts, not only the lesson's
-  EXPECT_EQ(CountOutstanding(state, fake.platform), 10);
+  EXPECT_EQ(CountOutstanding(state, fake.console), 10);
   EXPECT_EQ(fake.console.lines.size(), 11u);
   EXPECT_EQ(fake.console.lines[9], "9:  9 9 9 9 9 9 9 9 9 -1");
   EXPECT_EQ(fake.console.lines[10], "");

@@ -196,7 +196,7 @@ class TempDirTest : public ::testing::TestWithParam<TempCase> {};
 TEST_P(TempDirTest, TempThenTmpThenTmpdirThenSlashTmp) {
   testing::FakePlatform fake;
   fake.os.env = GetParam().env;
-  EXPECT_EQ(ToUtf8(TempDir(fake.platform)), GetParam().expected);
+  EXPECT_EQ(ToUtf8(TempDir(fake.os)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,9 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TempDir, EnvironmentIsReadAnewAtEveryCall) {
   testing::FakePlatform fake;
   fake.os.env["TMP"] = "/first";
-  EXPECT_EQ(TempDir(fake.platform), u"/first");
+  EXPECT_EQ(TempDir(fake.os), u"/first");
   fake.os.env["TEMP"] = "/second";
-  EXPECT_EQ(TempDir(fake.platform), u"/second");
+  EXPECT_EQ(TempDir(fake.os), u"/second");
 }
 
 class ManualLanguageTest : public ManualTest, public ::testing::WithParamInterface<const char*> {};

@@ -53,13 +53,13 @@ class ScreenLayersTest : public testing::ScreenFixture {
       state.detection.DeviationTrail[static_cast<size_t>(i)] = 40 - 4 * i;
     for (float& f : state.detection.FrequencyHistory) f = 333.0f;
     SelectIntervalButton(state, 12);
-    LabelIntervalButtons(state, platform, 4);
+    LabelIntervalButtons(state, Translation(), 4);
     state.Buttons[13]->Blink = 1;
   }
 
   // A redraw as the exercise loop makes it.
   void Redraw(Platform& on) {
-    DrawScreenHeader(state, on);
+    DrawScreenHeader(state, on.canvas, TranslatorOf(state, on));
     DrawExerciseScreen(state, on);
   }
 

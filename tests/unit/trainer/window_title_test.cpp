@@ -20,7 +20,7 @@ class WindowTitleTest : public ::testing::TestWithParam<TitleCase> {};
 TEST_P(WindowTitleTest, BannerSpacesAndNoticeFillTheWidth) {
   testing::FakePlatform fake;
   const TitleCase c = GetParam();
-  const Text title = SetWindowTitleForEdition(fake.platform, c.width, 0);
+  const Text title = SetWindowTitleForEdition(fake.os, c.width, 0);
   const Text banner = kTitleBanner;
   const Text notice = kTitleNotice;
   EXPECT_EQ(title.size(), c.expectedLength);
