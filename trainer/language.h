@@ -1,5 +1,7 @@
 // The trainer's side of the translation: lookups and language changes with
 // the program state and the platform, the table read from the data folder.
+// Translate and NextLanguage here hand on to those of the same names in
+// localization/translation.h, which take the localization's own state.
 #pragma once
 
 #include <cstdint>

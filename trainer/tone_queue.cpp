@@ -27,16 +27,6 @@ bool QueueReady(const ProgramState& state) {
 
 }  // namespace
 
-std::shared_ptr<SpielTonTyp> SpielTonTyp::Create(int32_t Nr, int32_t Zeit, float Volume,
-                                                 int32_t Ton) {
-  auto tone = std::make_shared<SpielTonTyp>();
-  tone->Nr = Nr;
-  tone->Zeit = Zeit;
-  tone->Volume = Volume;
-  tone->Ton = Ton;
-  return tone;
-}
-
 int32_t InitToneQueue(ProgramState& state) {
   state.ToneQueue.resize(kQueueSlots);
   for (size_t i = 0; i < kQueueSlots; ++i) {

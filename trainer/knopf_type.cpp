@@ -1,3 +1,5 @@
+#include "trainer/knopf_type.h"
+
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/console.h"
