@@ -129,6 +129,8 @@ int32_t NextExercise(ProgramState& state, Platform& platform) {
   ExerciseState& ex = state.exercise;
   console.PrintLine(u"MaxTon: " + StringFromInt(state.lesson.ToneCount) + u"    max-inter: " +
                     StringFromInt(state.lesson.MaxInterval));
+  // The direction line comes twice, and is kept so: an exercise's diagnostic
+  // lines stay line for line as they have always read, for comparing runs.
   console.PrintLine(u"richtung: " + StringFromInt(ex.Direction));
   console.PrintLine(u"richtung: " + StringFromInt(ex.Direction));
   console.PrintLine(u"Scala Oben: " + StringFromInt(ex.UpperTone));

@@ -89,7 +89,8 @@ int32_t DrawExerciseScreen(ProgramState& state, Platform& platform) {
   if (f > kFloorHz) {
     TallyPitchClass(detection.PitchClassTallies, f);
     deviation = CountDeviation(folded, target);
-    // The history mark at the height of the oldest detection.
+    // The history mark at the height of the oldest detection; it lies in the
+    // window only while that entry is 14 to 268 Hz, and is kept so.
     canvas.SetDrawColour(255, 0, 0);
     canvas.FillRect(0.0f, 800.0f - 3.0f * detection.FrequencyHistory[0], 10.0f, 5.0f);
   }
@@ -124,6 +125,9 @@ int32_t DrawExerciseScreen(ProgramState& state, Platform& platform) {
   DrawTextCentered(canvas, label, labelX, 150);
 
   KnopfType::Malen(state, canvas, platform.clock);
+  // The redraw ends by servicing the input, so a redraw turn services it twice
+  // (here, then in the exercise loop's turn). Kept: a press is answered before
+  // the redrawn frame is shown, and two waiting keys act in one turn.
   HandleInput(state, platform);
   return 0;
 }

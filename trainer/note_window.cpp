@@ -86,7 +86,8 @@ int32_t DrawNoteWindow(const ProgramState& state, Canvas& canvas, const Translat
     }
   }
 
-  // The stroke at the place of step 13.
+  // The stroke at the place of step 13, whatever the step count. Kept so: with
+  // 12 steps or more it lies in the panel; with fewer it falls right of it.
   canvas.SetDrawColour(1, 1, 1);
   canvas.DrawLineSegment(static_cast<float>(45 + 13 * spacing), 639.0f,
                          static_cast<float>(78 + 13 * spacing), 639.0f, 1);

@@ -49,6 +49,8 @@ int32_t QueueTone(ProgramState& state, Platform& platform, int32_t note, float v
   if (!QueueReady(state)) return 0;
   auto& queue = state.ToneQueue;
   size_t slot = 0;
+  // Every slot walked is printed with its Zeit, and kept so: the queue's
+  // diagnostic lines show how full it was when a tone came.
   for (;; ++slot) {
     platform.console.PrintLine(StringFromInt(static_cast<int32_t>(slot)) + u" " +
                                StringFromInt(queue[slot]->Zeit));
