@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/exercise_fixture.h"
 #include "support/param_names.h"
-#include "support/screen_fixture.h"
 #include "trainer/lesson.h"
-#include "trainer/piano_bank.h"
 #include "trainer/tone_queue.h"
 
 namespace tralindo {
@@ -34,15 +33,10 @@ struct Turn {
 constexpr int32_t kFrameMs = 16;
 constexpr int32_t kTarget = 2;
 
-class ExerciseLoopTest : public testing::ScreenFixture {
+class ExerciseLoopTest : public testing::ExerciseFixture {
  protected:
   void SetUp() override {
-    ScreenFixture::SetUp();
-    LoadPianoSounds(state, platform);
-    InitToneQueue(state);
-    for (const int32_t nr : {1, 2, 4, 10, 11, 12, 13, 14, 15, 16}) {
-      state.Buttons[static_cast<size_t>(nr)] = KnopfType::Create(nr, 0, 0, u"", 0, 1);
-    }
+    ExerciseFixture::SetUp();
     // A prime on d, upward: row 1, column 0 of the start lesson.
     ExerciseState& ex = state.exercise;
     ex.Direction = 1;
@@ -56,7 +50,6 @@ class ExerciseLoopTest : public testing::ScreenFixture {
     fake.al.onQuery = [this] { ++captures; };
     fake.display.frameMs = kFrameMs;
     fake.display.onPresent = [this] { Record(); };
-    fake.console.Clear();
   }
 
   void Record() {
