@@ -79,18 +79,18 @@ Candidates Enumerate(ProgramState& state) {
 // pass. Only called when at least one passes, so every attempt succeeds with a
 // chance of at least 1 in 112; the bound on the attempts is never reached in
 // practice and only keeps a broken generator from hanging the program.
-void DrawExercise(ProgramState& state, Platform& platform, const std::vector<Draw>& drawable) {
+void DrawExercise(ProgramState& state, Random& random, const std::vector<Draw>& drawable) {
   constexpr int32_t kMaxAttempts = 100000;
   for (int32_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
     Draw d;
-    d.direction = platform.random.RandomIntInRange(0, 1);
-    d.lowerStep = platform.random.RandomIntInRange(0, state.lesson.ToneCount);
-    d.upperStep = platform.random.RandomIntInRange(0, 6);
+    d.direction = random.RandomIntInRange(0, 1);
+    d.lowerStep = random.RandomIntInRange(0, state.lesson.ToneCount);
+    d.upperStep = random.RandomIntInRange(0, 6);
     ApplyDraw(state, d);
     if (PassesAllTests(state)) return;
   }
   const auto last = static_cast<int32_t>(drawable.size()) - 1;
-  ApplyDraw(state, drawable[static_cast<size_t>(platform.random.RandomIntInRange(0, last))]);
+  ApplyDraw(state, drawable[static_cast<size_t>(random.RandomIntInRange(0, last))]);
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ int32_t ChooseExercise(ProgramState& state, Platform& platform) {
   for (int32_t growth = 0; growth <= kMaxGrowths; ++growth) {
     const Candidates c = Enumerate(state);
     if (!c.drawable.empty()) {
-      DrawExercise(state, platform, c.drawable);
+      DrawExercise(state, platform.random, c.drawable);
       return 0;
     }
     if (!c.allowed.empty()) {

@@ -87,14 +87,14 @@ void Main(ProgramState& state, Platform& platform) {
 }
 
 void Quit(ProgramState& state, Platform& platform) {
-  CloseAudioDevices(state, platform);
+  CloseAudioDevices(state, platform.al);
   platform.os.EndProgram();
 }
 
-int32_t CloseAudioDevices(ProgramState& state, Platform& platform) {
-  platform.al.alcCaptureStop(state.detection.CaptureDevice);
-  platform.al.alcCaptureCloseDevice(state.detection.CaptureDevice);
-  platform.al.alcCloseDevice(state.audio.OutputDevice);
+int32_t CloseAudioDevices(const ProgramState& state, OpenAlApi& al) {
+  al.alcCaptureStop(state.detection.CaptureDevice);
+  al.alcCaptureCloseDevice(state.detection.CaptureDevice);
+  al.alcCloseDevice(state.audio.OutputDevice);
   return 0;
 }
 
