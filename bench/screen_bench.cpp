@@ -24,9 +24,11 @@
 #include "platform/font.h"
 #include "platform/sdl_window.h"
 #include "support/fakes.h"
+#include "support/listening_exercise.h"
 #include "trainer/exercise_loop.h"
 #include "trainer/exercise_screen.h"
 #include "trainer/frequency_window.h"
+#include "trainer/language.h"
 #include "trainer/note_tables.h"
 #include "trainer/note_window.h"
 #include "trainer/program_state.h"
@@ -65,10 +67,7 @@ int main(int argc, char** argv) {
   InitNoteTables(state);
   Resources& res = state.resources;
   res.DataPath = u"ZIP::Incbin::RB5.ZIP//";
-  res.SmallFont = LoadFontFromUrl(fake.streams, res.DataPath + u"arial.ttf", 12, 0);
-  res.ButtonFont = LoadFontFromUrl(fake.streams, res.DataPath + u"arial.ttf", 20, 0);
-  res.LargeFont = LoadFontFromUrl(fake.streams, res.DataPath + u"arial.ttf", 48, 0);
-  res.TitleFont = LoadFontFromUrl(fake.streams, res.DataPath + u"trebuc.ttf", 44, 0);
+  testing::LoadScreenFonts(state, fake.streams);
   fake.canvas.SelectFont(res.SmallFont.get());
   LoadScreenResources(state, platform);
   fake.canvas.SetClearColour(109, 184, 203);
@@ -79,30 +78,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // A listening exercise: an upward major third from the key note, the
-  // learner a little sharp, the trail full, four tallies, one button blinking.
-  state.lesson.ToneCount = 4;
-  state.lesson.MaxInterval = 4;
-  state.lesson.LessonTotal = 30;
-  state.lesson.LessonRemaining = 12;
-  state.lesson.ExercisesSinceReset = 6;
-  state.exercise.FirstTone = 0;
-  state.exercise.Interval = 4;
-  state.exercise.Direction = 1;
-  state.exercise.TargetPitchClass = 4;
-  state.phase.Listening = 1;
-  state.detection.PitchClassTallies[4] = 4;
-  for (int i = 0; i <= 20; ++i) state.detection.DeviationTrail[static_cast<size_t>(i)] = 40 - 4 * i;
-  for (size_t i = 0; i < state.detection.FrequencyHistory.size(); ++i) {
-    state.detection.FrequencyHistory[i] = 333.0f;
-  }
-  SelectIntervalButton(state, 12);
-  LabelIntervalButtons(state, platform, 4);
-  state.Buttons[13]->Blink = 1;
+  testing::EnterListeningExercise(state, platform);
 
   const auto redraw = [&] {
     fake.clock.Advance(200);
-    DrawScreenHeader(state, platform);
+    DrawScreenHeader(state, fake.canvas, TranslatorOf(state, platform));
     DrawExerciseScreen(state, platform);
   };
   for (int i = 0; i < 20; ++i) redraw();  // glyph caches warm
@@ -116,7 +96,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     DrawExerciseScreen(state, platform);
     const auto from = Steady::now();
-    DrawScreenHeader(state, platform);
+    DrawScreenHeader(state, fake.canvas, TranslatorOf(state, platform));
     headerTimes.push_back(std::chrono::duration<double, std::micro>(Steady::now() - from).count());
   }
   std::sort(headerTimes.begin(), headerTimes.end());
@@ -125,11 +105,12 @@ int main(int argc, char** argv) {
   redraw();
   redraw();
   const int64_t restoredPerRedraw = fake.canvas.RestoredPixels() - restoredBefore;
-  const double meter = MedianUs(runs, [&] { DrawDeviationMeter(state, platform, 20.0f); });
-  const double notes = MedianUs(runs, [&] { DrawNoteWindow(state, platform); });
-  const double strip =
-      MedianUs(runs, [&] { DrawVoiceRange(state, platform, state.voice.RangeSliderX); });
-  const double buttons = MedianUs(runs, [&] { KnopfType::Malen(state, platform); });
+  const Translator translate = TranslatorOf(state, platform);
+  const double meter = MedianUs(runs, [&] { DrawDeviationMeter(state, fake.canvas, 20.0f); });
+  const double notes = MedianUs(runs, [&] { DrawNoteWindow(state, fake.canvas, translate); });
+  const double strip = MedianUs(
+      runs, [&] { DrawVoiceRange(state, fake.canvas, translate, state.voice.RangeSliderX); });
+  const double buttons = MedianUs(runs, [&] { KnopfType::Malen(state, fake.canvas, fake.clock); });
   const double clear = MedianUs(runs, [&] { fake.canvas.ClearBackBuffer(); });
   const double background = MedianUs(runs, [&] {
     fake.canvas.SetDrawColour(255, 255, 255);

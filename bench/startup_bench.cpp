@@ -20,6 +20,7 @@
 #include "platform/real_platform.h"
 #include "trainer/exercise_loop.h"
 #include "trainer/exercise_screen.h"
+#include "trainer/language.h"
 #include "trainer/note_tables.h"
 #include "trainer/piano_bank.h"
 #include "trainer/program_state.h"
@@ -71,7 +72,7 @@ int main() {
   Platform& platform = real->platform;
   auto state = std::make_unique<ProgramState>();
   AllocateStartupTables(*state);
-  SetWindowTitleForEdition(platform, 97, 0);
+  SetWindowTitleForEdition(platform.os, 97, 0);
   state->resources.DataPath = u"ZIP::Incbin::RB5.ZIP//";
   const auto tLibrary = Steady::now();
 
@@ -89,7 +90,7 @@ int main() {
   // samples decode on worker threads, and loading them below waits for what
   // is left.
   const bool prefetch = std::getenv("TRALINDO_NO_PREFETCH") == nullptr;
-  if (prefetch) PrefetchPianoSounds(*state, platform);
+  if (prefetch) PrefetchPianoSounds(*state, audio);
   AllocateAnalysisTables(*state);
   const auto tWindow = Steady::now();
 
@@ -102,19 +103,19 @@ int main() {
   const auto tFonts = Steady::now();
 
   InitNoteTables(*state);
-  LoadScreenImages(*state, platform);
+  LoadScreenImages(*state, streams);
   const auto tPictures = Steady::now();
 
   LoadPianoSounds(*state, platform);
   const auto tSamples = Steady::now();
 
-  CreateScreenButtons(*state, platform);
+  CreateScreenButtons(*state, TranslatorOf(*state, platform));
   InitToneQueue(*state);
   const auto tButtons = Steady::now();
 
   canvas.SetClearColour(109, 184, 203);
   canvas.SetBlendMode(3);
-  DrawScreenHeader(*state, platform);
+  DrawScreenHeader(*state, canvas, TranslatorOf(*state, platform));
   DrawExerciseScreen(*state, platform);
   window.PresentFrame(-1);
   const auto tFrame = Steady::now();

@@ -1,4 +1,6 @@
 // Translation of the German source texts and switching the language.
+// The trainer reaches Translate and NextLanguage through trainer/language.h,
+// which binds them to the program state and the platform.
 #pragma once
 
 #include <cstdint>

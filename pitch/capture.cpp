@@ -44,11 +44,14 @@ int32_t CaptureAudio(DetectionState& detection, OpenAlApi& al) {
   al.alcCaptureSamples(detection.CaptureDevice, detection.CaptureSample->samples.data(),
                        detection.CapturedCount);
 
-  // Only the first half of the read enters the window.
+  // Only the first half of the read enters the window; the rest is dropped.
+  // Kept so: the window is a chain of one piece per read, and the time from
+  // the start of listening to the first detection follows from it.
   const int32_t added = detection.CapturedCount / 2;
   detection.NewSamples = added;
 
   float* window = detection.SampleWindow.data();
+  // Up to entry n inclusive: entry n takes a zero from above and stays 0.0.
   for (int32_t i = 0; i <= n; ++i) window[i] = window[i + added];
 
   const uint8_t* frames = detection.CaptureSample->samples.data();
@@ -66,6 +69,8 @@ int32_t CaptureAudio(DetectionState& detection, OpenAlApi& al) {
 }
 
 int32_t ReportCaptureState(DetectionState& detection, OpenAlApi& al, Console& console) {
+  // The lines name the handle and the code of the count query (786 is
+  // ALC_CAPTURE_SAMPLES); kept as they read, for comparing runs line by line.
   console.PrintLine(u"bericht-zeiger: " + HandleText(detection.CaptureDevice) + u" 786");
   QueryCapturedCount(detection, al);
   console.PrintLine(u"berichte einen buffer mit " + StringFromInt(detection.CapturedCount));
@@ -79,6 +84,8 @@ int32_t ResetDetection(DetectionState& detection, OpenAlApi& al, Console& consol
   console.PrintLine(u"l\u00f6sche einen buffer mit " + StringFromInt(detection.CapturedCount));
 
   for (int32_t& tally : detection.PitchClassTallies) tally = 0;
+  // Cleared up to entry 33,000 only, and kept so: nothing above entry 32,768
+  // is ever written, so the shift's reads up there find the zeros of start-up.
   for (int32_t i = 0; i <= 33000; ++i) detection.SampleWindow[static_cast<size_t>(i)] = 0.0f;
   for (int32_t& entry : detection.DeviationTrail) entry = 999;
   return 0;

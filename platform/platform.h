@@ -1,6 +1,7 @@
-// The services of the platform, bundled so that every part of the program
-// reaches them through one reference. The real program wires the SDL2,
-// OpenAL and POSIX implementations; tests wire scripted ones and a real canvas.
+// The services of the platform, bundled for the program's entry points, which
+// hand each helper only the services it uses (the canvas to one that draws,
+// the input to one that asks it). The real program wires the SDL2, OpenAL and
+// POSIX implementations; tests wire scripted ones and a real canvas.
 #pragma once
 
 #include "platform/audio_layer.h"

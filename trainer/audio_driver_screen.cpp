@@ -23,7 +23,7 @@ std::vector<Text> DrawPanelAndList(ProgramState& state, Platform& platform) {
   canvas.FillRect(92, 72, 396, 596);
   canvas.SelectFont(state.resources.LargeFont.get());
   canvas.SetDrawColour(51, 51, 1);
-  DrawTextCentered(platform, u"Audio Drivers", 290, 110);
+  DrawTextCentered(canvas, u"Audio Drivers", 290, 110);
   canvas.SelectFont(state.resources.ButtonFont.get());
 
   std::vector<Text> listed;

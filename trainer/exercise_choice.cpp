@@ -5,6 +5,7 @@
 #include "pitch/capture.h"
 #include "platform/platform.h"
 #include "trainer/exercise_loop.h"
+#include "trainer/language.h"
 #include "trainer/lesson.h"
 #include "trainer/piano_bank.h"
 #include "trainer/program_state.h"
@@ -78,18 +79,18 @@ Candidates Enumerate(ProgramState& state) {
 // pass. Only called when at least one passes, so every attempt succeeds with a
 // chance of at least 1 in 112; the bound on the attempts is never reached in
 // practice and only keeps a broken generator from hanging the program.
-void DrawExercise(ProgramState& state, Platform& platform, const std::vector<Draw>& drawable) {
+void DrawExercise(ProgramState& state, Random& random, const std::vector<Draw>& drawable) {
   constexpr int32_t kMaxAttempts = 100000;
   for (int32_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
     Draw d;
-    d.direction = platform.random.RandomIntInRange(0, 1);
-    d.lowerStep = platform.random.RandomIntInRange(0, state.lesson.ToneCount);
-    d.upperStep = platform.random.RandomIntInRange(0, 6);
+    d.direction = random.RandomIntInRange(0, 1);
+    d.lowerStep = random.RandomIntInRange(0, state.lesson.ToneCount);
+    d.upperStep = random.RandomIntInRange(0, 6);
     ApplyDraw(state, d);
     if (PassesAllTests(state)) return;
   }
   const auto last = static_cast<int32_t>(drawable.size()) - 1;
-  ApplyDraw(state, drawable[static_cast<size_t>(platform.random.RandomIntInRange(0, last))]);
+  ApplyDraw(state, drawable[static_cast<size_t>(random.RandomIntInRange(0, last))]);
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ int32_t ChooseExercise(ProgramState& state, Platform& platform) {
   for (int32_t growth = 0; growth <= kMaxGrowths; ++growth) {
     const Candidates c = Enumerate(state);
     if (!c.drawable.empty()) {
-      DrawExercise(state, platform, c.drawable);
+      DrawExercise(state, platform.random, c.drawable);
       return 0;
     }
     if (!c.allowed.empty()) {
@@ -112,7 +113,7 @@ int32_t ChooseExercise(ProgramState& state, Platform& platform) {
       ApplyDraw(state, c.allowed[static_cast<size_t>(platform.random.RandomIntInRange(0, last))]);
       return 0;
     }
-    GrowLesson(state, platform);
+    GrowLesson(state, platform.console);
   }
   // Unreachable with the program's tables: a refilled lesson always allows a
   // draw. Take any draw rather than none.
@@ -128,6 +129,8 @@ int32_t NextExercise(ProgramState& state, Platform& platform) {
   ExerciseState& ex = state.exercise;
   console.PrintLine(u"MaxTon: " + StringFromInt(state.lesson.ToneCount) + u"    max-inter: " +
                     StringFromInt(state.lesson.MaxInterval));
+  // The direction line comes twice, and is kept so: an exercise's diagnostic
+  // lines stay line for line as they have always read, for comparing runs.
   console.PrintLine(u"richtung: " + StringFromInt(ex.Direction));
   console.PrintLine(u"richtung: " + StringFromInt(ex.Direction));
   console.PrintLine(u"Scala Oben: " + StringFromInt(ex.UpperTone));
@@ -140,16 +143,16 @@ int32_t NextExercise(ProgramState& state, Platform& platform) {
   for (const auto slot : {size_t{button_slot::kReplay}, size_t{button_slot::kFirstTone}}) {
     if (slot < state.Buttons.size() && state.Buttons[slot]) state.Buttons[slot]->Aktiv = 1;
   }
-  LabelIntervalButtons(state, platform, ex.Interval);
+  LabelIntervalButtons(state, TranslatorOf(state, platform), ex.Interval);
   SelectIntervalButton(state, TableAt(state.tables.IntervalOfSemitone, ex.Interval) + 10);
 
   if (ex.Direction == 0) {
     // Downward: the upper tone sounds, the lower one is to be sung.
     ex.TargetPitchClass = ex.FirstTone % 12;
     ex.FirstTone = ex.UpperTone + state.voice.KeyNote;
-    PlayPianoTone(state, platform, ex.FirstTone, 1.0f);
+    PlayPianoTone(state, platform.audio, ex.FirstTone, 1.0f);
   } else {
-    PlayPianoTone(state, platform, ex.FirstTone, 1.0f);
+    PlayPianoTone(state, platform.audio, ex.FirstTone, 1.0f);
     ex.TargetPitchClass = (ex.FirstTone + ex.Interval) % 12;
   }
   ex.PreviousTarget = ex.TargetPitchClass;

@@ -56,7 +56,7 @@ void OfferIntervalButtons(ProgramState& state) {
 // then tones, input and the frame.
 void QuietTurn(ProgramState& state, Platform& platform, int32_t& nextRedraw) {
   if (ClockIsPast(platform.clock.MillisecondClock(), nextRedraw)) {
-    DrawScreenHeader(state, platform);
+    DrawScreenHeader(state, platform.canvas, TranslatorOf(state, platform));
     nextRedraw = ClockAdd(platform.clock.MillisecondClock(), kRedrawMs);
     DrawExerciseScreen(state, platform);
   }
@@ -80,7 +80,7 @@ int32_t RunExercise(ProgramState& state, Platform& platform) {
   phase.Listening = 1;
   for (;;) {
     if (ClockIsPast(clock.MillisecondClock(), nextRedraw)) {
-      DrawScreenHeader(state, platform);
+      DrawScreenHeader(state, platform.canvas, TranslatorOf(state, platform));
       nextRedraw = ClockAdd(clock.MillisecondClock(), kRedrawMs);
       CaptureAudio(state.detection, platform.al);
       DrawExerciseScreen(state, platform);
@@ -95,7 +95,7 @@ int32_t RunExercise(ProgramState& state, Platform& platform) {
 
   // A replay still queued is cut off; an interrupted exercise restarts the lesson.
   ClearToneQueue(state);
-  if (state.voice.SliderState == slider_state::kChanged) ResetLesson(state, platform);
+  if (state.voice.SliderState == slider_state::kChanged) ResetLesson(state, platform.console);
   state.voice.SliderState = slider_state::kIdle;
   platform.al.alcCaptureStop(state.detection.CaptureDevice);
   for (const int32_t slot : {button_slot::kReplay, button_slot::kFirstTone}) {
@@ -105,11 +105,11 @@ int32_t RunExercise(ProgramState& state, Platform& platform) {
   int32_t feedbackEnd = 0;
   if (TargetTally(state) > 7) {
     phase.ResultState = result_state::kSung;
-    RecordResult(state, platform, 1);
+    RecordResult(state, platform.console, 1);
     feedbackEnd = ClockAdd(clock.MillisecondClock(), kSuccessFeedbackMs);
   } else {
     phase.ResultState = result_state::kMissed;
-    RecordResult(state, platform, -1);
+    RecordResult(state, platform.console, -1);
     PlayScaleFigure(state, platform);
     feedbackEnd = ClockAdd(clock.MillisecondClock(), kFailureFeedbackMs);
   }
@@ -132,10 +132,9 @@ int32_t RunExercise(ProgramState& state, Platform& platform) {
   return 0;
 }
 
-int32_t DrawScreenHeader(ProgramState& state, Platform& platform) {
-  Canvas& canvas = platform.canvas;
+int32_t DrawScreenHeader(const ProgramState& state, Canvas& canvas, const Translator& translate) {
   const Resources& res = state.resources;
-  const Text title = Translate(state, platform, u"Rudivarizururi");
+  const Text title = translate(u"Rudivarizururi");
   // The header is the same picture on every redraw until the language or the
   // resources change: it is composed once as the canvas's base layer and
   // copied back afterwards.
@@ -156,16 +155,14 @@ int32_t DrawScreenHeader(ProgramState& state, Platform& platform) {
   canvas.DrawImageAt(res.TitleImage.get(), 10, 10, 0);
   canvas.SetDrawColour(32, 102, 120);
   canvas.SelectFont(res.TitleFont.get());
-  DrawSpacedText(platform, title, 10.0f, 72, 325);
+  DrawSpacedText(canvas, title, 10.0f, 72, 325);
   canvas.SetDrawColour(255, 255, 255);
   canvas.DrawImageAt(res.FlagImage.get(), 600, 10, 0);
   canvas.SaveBaseLayer(sources);
   return 0;
 }
 
-int32_t DrawSpacedText(Platform& platform, const Text& text, float x, int32_t y,
-                       int32_t totalWidth) {
-  Canvas& canvas = platform.canvas;
+int32_t DrawSpacedText(Canvas& canvas, const Text& text, float x, int32_t y, int32_t totalWidth) {
   const auto length = static_cast<int32_t>(text.size());
   if (length == 0) return 0;
   // The gap between letters; a single letter has none (it is drawn at x and

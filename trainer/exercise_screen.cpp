@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "trainer/frequency_window.h"
 #include "trainer/input_handling.h"
+#include "trainer/language.h"
 #include "trainer/note_window.h"
 #include "trainer/program_state.h"
 
@@ -19,8 +20,7 @@ constexpr float kFloorHz = 50.0f;
 constexpr float kFillPerPercent = 2.96f;
 }  // namespace
 
-int32_t DrawTextCentered(Platform& platform, const Text& text, int32_t x, int32_t y) {
-  Canvas& canvas = platform.canvas;
+int32_t DrawTextCentered(Canvas& canvas, const Text& text, int32_t x, int32_t y) {
   float scaleX = 1.0f;
   float scaleY = 1.0f;
   canvas.GetDrawScale(scaleX, scaleY);
@@ -89,13 +89,14 @@ int32_t DrawExerciseScreen(ProgramState& state, Platform& platform) {
   if (f > kFloorHz) {
     TallyPitchClass(detection.PitchClassTallies, f);
     deviation = CountDeviation(folded, target);
-    // The history mark at the height of the oldest detection.
+    // The history mark at the height of the oldest detection; it lies in the
+    // window only while that entry is 14 to 268 Hz, and is kept so.
     canvas.SetDrawColour(255, 0, 0);
     canvas.FillRect(0.0f, 800.0f - 3.0f * detection.FrequencyHistory[0], 10.0f, 5.0f);
   }
 
-  DrawDeviationMeter(state, platform, deviation);
-  DrawNoteWindow(state, platform);
+  DrawDeviationMeter(state, canvas, deviation);
+  DrawNoteWindow(state, canvas, TranslatorOf(state, platform));
 
   const float q = ComputeQuality(state.lesson.LessonTotal, state.lesson.LessonRemaining,
                                  state.lesson.ExercisesSinceReset);
@@ -121,9 +122,12 @@ int32_t DrawExerciseScreen(ProgramState& state, Platform& platform) {
     canvas.SetDrawColour(1, 1, 155);
     labelX = static_cast<int32_t>(20.0f + 3.0f * q + (300.0f - 3.0f * q) / 2.0f);
   }
-  DrawTextCentered(platform, label, labelX, 150);
+  DrawTextCentered(canvas, label, labelX, 150);
 
-  KnopfType::Malen(state, platform);
+  KnopfType::Malen(state, canvas, platform.clock);
+  // The redraw ends by servicing the input, so a redraw turn services it twice
+  // (here, then in the exercise loop's turn). Kept: a press is answered before
+  // the redrawn frame is shown, and two waiting keys act in one turn.
   HandleInput(state, platform);
   return 0;
 }

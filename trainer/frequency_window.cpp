@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/canvas.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
@@ -41,9 +41,7 @@ constexpr ScaleLabel kScaleLabels[] = {
 
 }  // namespace
 
-int32_t DrawDeviationMeter(ProgramState& state, Platform& platform, float deviation) {
-  Canvas& canvas = platform.canvas;
-
+int32_t DrawDeviationMeter(ProgramState& state, Canvas& canvas, float deviation) {
   // Background by the exercise's result.
   switch (state.phase.ResultState) {
     case result_state::kMissed:

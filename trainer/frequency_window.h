@@ -5,7 +5,7 @@
 
 namespace tralindo {
 struct ProgramState;
-struct Platform;
+class Canvas;
 
-int32_t DrawDeviationMeter(ProgramState& state, Platform& platform, float deviation);
+int32_t DrawDeviationMeter(ProgramState& state, Canvas& canvas, float deviation);
 }  // namespace tralindo

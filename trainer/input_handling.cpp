@@ -17,8 +17,8 @@ namespace {
 // Holds the program until the left mouse button is let go. The platform's
 // ButtonIsDown handles the window's events and waits briefly when nothing
 // changed, so this loop does not spin.
-void WaitForRelease(Platform& platform) {
-  while (platform.input.ButtonIsDown(1)) {
+void WaitForRelease(Input& input) {
+  while (input.ButtonIsDown(1)) {
   }
 }
 
@@ -50,7 +50,7 @@ void ActOnButton(ProgramState& state, Platform& platform, int32_t nr) {
       OpenManual(state, platform);
       return;
     case button_slot::kFirstTone:
-      PlayPianoTone(state, platform, state.exercise.FirstTone, 1.0f);
+      PlayPianoTone(state, platform.audio, state.exercise.FirstTone, 1.0f);
       return;
     case button_slot::kReplay:
       ReplayExercise(state, platform);
@@ -72,8 +72,8 @@ void ActOnButton(ProgramState& state, Platform& platform, int32_t nr) {
 
 // The slider follows the pointer: its knob, drawn 22 pixels right of
 // RangeSliderX and 16 wide, stays centred under it.
-void DragSlider(ProgramState& state, Platform& platform) {
-  int32_t x = platform.input.PointerX() - 30;
+void DragSlider(ProgramState& state, Input& input) {
+  int32_t x = input.PointerX() - 30;
   if (x < 0) x = 0;
   if (x > 384) x = 384;
   state.voice.RangeSliderX = x;
@@ -82,28 +82,28 @@ void DragSlider(ProgramState& state, Platform& platform) {
 
 // The slider was let go: it snaps to the nearest semitone step (halfway goes
 // up), which gives the key note and the octave, and the lesson starts again.
-void ReleaseSlider(ProgramState& state, Platform& platform) {
+void ReleaseSlider(ProgramState& state, Console& console) {
   auto& voice = state.voice;
   voice.SliderState = slider_state::kChanged;
   const int32_t n = (voice.RangeSliderX + 8) / 16;
   voice.RangeSliderX = 16 * n;
   voice.OctaveOffset = 12 * (n / 12);
   voice.KeyNote = n % 12;
-  ResetLesson(state, platform);
+  ResetLesson(state, console);
 }
 
 void HandleMouse(ProgramState& state, Platform& platform) {
-  if (MouseInRect(platform, 350, 50, 130, 520) != 0 ||
-      MouseInRect(platform, 500, 80, 130, 500) != 0) {
-    ActOnButton(state, platform, KnopfType::KlickAuf(state, platform));
-  } else if (MouseInRect(platform, 20, 580, 600, 50) != 0) {
-    DragSlider(state, platform);
-  } else if (MouseInRect(platform, 20, 630, 600, 110) != 0) {
+  Input& input = platform.input;
+  if (MouseInRect(input, 350, 50, 130, 520) != 0 || MouseInRect(input, 500, 80, 130, 500) != 0) {
+    ActOnButton(state, platform, KnopfType::KlickAuf(state, input, platform.console));
+  } else if (MouseInRect(input, 20, 580, 600, 50) != 0) {
+    DragSlider(state, input);
+  } else if (MouseInRect(input, 20, 630, 600, 110) != 0) {
     PlayScaleFigure(state, platform);
-    WaitForRelease(platform);
-  } else if (MouseInRect(platform, 600, 10, 80, 80) != 0) {
+    WaitForRelease(input);
+  } else if (MouseInRect(input, 600, 10, 80, 80) != 0) {
     NextLanguage(state, platform);
-    WaitForRelease(platform);
+    WaitForRelease(input);
     platform.console.PrintLine(state.localization.CurrentLanguage);
   }
 }
@@ -117,7 +117,7 @@ void HandleKeys(ProgramState& state, Platform& platform) {
     return;
   }
   if (input.KeyHitCount(key::kA) != 0) {
-    PlayPianoTone(state, platform, state.exercise.FirstTone, 1.0f);
+    PlayPianoTone(state, platform.audio, state.exercise.FirstTone, 1.0f);
     return;
   }
   for (int32_t digit = 0; digit <= 8; ++digit) {
@@ -139,16 +139,16 @@ int32_t HandleInput(ProgramState& state, Platform& platform) {
   if (platform.input.ButtonIsDown(1)) {
     HandleMouse(state, platform);
   } else if (state.voice.SliderState == slider_state::kDragged) {
-    ReleaseSlider(state, platform);
+    ReleaseSlider(state, platform.console);
   }
   HandleKeys(state, platform);
   if (platform.input.CloseRequested()) Quit(state, platform);
   return 0;
 }
 
-int32_t MouseInRect(Platform& platform, int32_t x, int32_t y, int32_t w, int32_t h) {
-  const int32_t px = platform.input.PointerX();
-  const int32_t py = platform.input.PointerY();
+int32_t MouseInRect(Input& input, int32_t x, int32_t y, int32_t w, int32_t h) {
+  const int32_t px = input.PointerX();
+  const int32_t py = input.PointerY();
   return (px > x && px < x + w && py > y && py < y + h) ? 1 : 0;
 }
 

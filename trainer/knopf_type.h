@@ -8,8 +8,11 @@
 
 namespace tralindo {
 
-struct Platform;
 struct ProgramState;
+class Canvas;
+class Clock;
+class Console;
+class Input;
 
 // The slots (KnopfType::Nr) of the buttons that act on their own; slots 10 to
 // 16 are the interval buttons.
@@ -34,16 +37,18 @@ class KnopfType {
   int32_t Blink = 0;
   int32_t BlinkTimer = 0;
 
-  // Draws this button.
-  int32_t Male(ProgramState& state, Platform& platform);
+  // Draws this button with the state's button picture and font; the clock
+  // times its blinking.
+  int32_t Male(const ProgramState& state, Canvas& canvas, Clock& clock);
   // Draws every button of state.Buttons in slot order.
-  static int32_t Malen(ProgramState& state, Platform& platform);
+  static int32_t Malen(ProgramState& state, Canvas& canvas, Clock& clock);
   static std::shared_ptr<KnopfType> Create(int32_t Nr, int32_t X, int32_t Y,
                                            const tralindo::Text& Text, int32_t Color,
                                            int32_t Aktiv);
   // When the left button is held: waits for its release and returns the Nr of
-  // the first active button under the pointer, else 0.
-  static int32_t KlickAuf(ProgramState& state, Platform& platform);
+  // the first active button under the pointer, else 0. Prints the Nr of every
+  // button under the pointer up to that one.
+  static int32_t KlickAuf(const ProgramState& state, Input& input, Console& console);
 };
 
 }  // namespace tralindo

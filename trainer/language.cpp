@@ -7,15 +7,15 @@
 #include "trainer/screen_resources.h"
 
 namespace tralindo {
-namespace {
-LocalizationServices Services(Platform& platform) {
-  return LocalizationServices{platform.streams, platform.console, platform.input};
+
+Translator TranslatorOf(ProgramState& state, Platform& platform) {
+  return Translator(state.localization,
+                    LocalizationServices{platform.streams, platform.console, platform.input},
+                    state.resources.DataPath + u"translation.ini");
 }
-}  // namespace
 
 Text Translate(ProgramState& state, Platform& platform, const Text& text) {
-  return Translate(state.localization, Services(platform),
-                   state.resources.DataPath + u"translation.ini", text);
+  return TranslatorOf(state, platform)(text);
 }
 
 int32_t NextLanguage(ProgramState& state, Platform& platform) {

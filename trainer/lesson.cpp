@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/console.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
@@ -31,7 +31,7 @@ size_t ColumnOfExercise(const ProgramState& state) {
 
 }  // namespace
 
-int32_t ResetLesson(ProgramState& state, Platform& platform) {
+int32_t ResetLesson(ProgramState& state, Console& console) {
   LessonState& lesson = state.lesson;
   for (auto& row : lesson.LessonMatrix) row.fill(9);
   const int32_t newest = ClassOf(state, lesson.MaxInterval);
@@ -52,30 +52,30 @@ int32_t ResetLesson(ProgramState& state, Platform& platform) {
     }
   }
   lesson.LessonTotal = total;
-  lesson.LessonRemaining = CountOutstanding(state, platform);
-  platform.console.PrintLine(u" lektions reset");
-  platform.console.PrintLine(u"Summe: " + StringFromInt(lesson.LessonTotal));
-  platform.console.PrintLine(u"Noch zu machen: " + StringFromInt(lesson.LessonRemaining));
+  lesson.LessonRemaining = CountOutstanding(state, console);
+  console.PrintLine(u" lektions reset");
+  console.PrintLine(u"Summe: " + StringFromInt(lesson.LessonTotal));
+  console.PrintLine(u"Noch zu machen: " + StringFromInt(lesson.LessonRemaining));
   return 0;
 }
 
-int32_t RecordResult(ProgramState& state, Platform& platform, int32_t delta) {
+int32_t RecordResult(ProgramState& state, Console& console, int32_t delta) {
   LessonState& lesson = state.lesson;
   int32_t& cell = lesson.LessonMatrix[RowOfExercise(state)][ColumnOfExercise(state)];
   cell += delta;
   if (cell < kLowestScore) cell = kLowestScore;
-  lesson.LessonRemaining = CountOutstanding(state, platform);
-  if (lesson.LessonRemaining < 4) GrowLesson(state, platform);
+  lesson.LessonRemaining = CountOutstanding(state, console);
+  if (lesson.LessonRemaining < 4) GrowLesson(state, console);
   return 0;
 }
 
-int32_t GrowLesson(ProgramState& state, Platform& platform) {
+int32_t GrowLesson(ProgramState& state, Console& console) {
   LessonState& lesson = state.lesson;
   // One scale step more, up to the octave. At the octave the lesson keeps its
   // reach and is refilled, so the learner goes on practising the whole octave.
   if (lesson.ToneCount < kHighestToneCount) lesson.ToneCount += 1;
-  ResetLesson(state, platform);
-  lesson.LessonRemaining = CountOutstanding(state, platform);
+  ResetLesson(state, console);
+  lesson.LessonRemaining = CountOutstanding(state, console);
   lesson.ExercisesSinceReset = 0;
   return 0;
 }
@@ -84,7 +84,7 @@ int32_t CurrentCell(const ProgramState& state) {
   return state.lesson.LessonMatrix[RowOfExercise(state)][ColumnOfExercise(state)];
 }
 
-int32_t CountOutstanding(ProgramState& state, Platform& platform) {
+int32_t CountOutstanding(const ProgramState& state, Console& console) {
   int32_t count = 0;
   for (size_t r = 0; r < state.lesson.LessonMatrix.size(); ++r) {
     Text line;
@@ -93,9 +93,9 @@ int32_t CountOutstanding(ProgramState& state, Platform& platform) {
       if (cell < 2) count += 1;
       if (cell < 1) count += 2;
     }
-    platform.console.PrintLine(StringFromInt(static_cast<int32_t>(r)) + u": " + line);
+    console.PrintLine(StringFromInt(static_cast<int32_t>(r)) + u": " + line);
   }
-  platform.console.PrintLine(Text());
+  console.PrintLine(Text());
   return count;
 }
 }  // namespace tralindo

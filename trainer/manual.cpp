@@ -16,12 +16,12 @@ constexpr uint32_t kInstallerMode = 0700;
 // opens or runs. It is looked up anew at every use, so a folder removed while
 // the program runs (by a cleaner of the temporary directory) is made again.
 // The empty text when there is none; the next use tries again.
-Text PrivateTempDir(Platform& platform) { return platform.os.PrivateDirectory(TempDir(platform)); }
+Text PrivateTempDir(Os& os) { return os.PrivateDirectory(TempDir(os)); }
 
 // Copies the archive entry into the private folder under the given name.
 // The path of the copy, or the empty text when nothing was copied.
 Text CopyToPrivateDir(Platform& platform, const Text& source, const Text& name, uint32_t mode) {
-  const Text dir = PrivateTempDir(platform);
+  const Text dir = PrivateTempDir(platform.os);
   if (dir.empty()) return Text();
   Text destination = dir + u"/" + name;
   if (platform.streams.CopyFileByUrl(source, destination, mode) != 1) return Text();
@@ -32,10 +32,10 @@ Text CopyToPrivateDir(Platform& platform, const Text& source, const Text& name, 
 
 // TEMP, else TMP; where neither is set, as is usual on Linux, TMPDIR and
 // then /tmp, so the files never land in the root directory.
-Text TempDir(Platform& platform) {
-  Text t = platform.os.EnvironmentValue(u"TEMP");
-  if (t.empty()) t = platform.os.EnvironmentValue(u"TMP");
-  if (t.empty()) t = platform.os.EnvironmentValue(u"TMPDIR");
+Text TempDir(Os& os) {
+  Text t = os.EnvironmentValue(u"TEMP");
+  if (t.empty()) t = os.EnvironmentValue(u"TMP");
+  if (t.empty()) t = os.EnvironmentValue(u"TMPDIR");
   if (t.empty()) t = u"/tmp";
   return t;
 }

@@ -8,8 +8,9 @@
 namespace tralindo {
 struct ProgramState;
 struct Platform;
+class Os;
 
-Text TempDir(Platform& platform);
+Text TempDir(Os& os);
 int32_t OpenManual(ProgramState& state, Platform& platform);
 [[noreturn]] void InstallAudioLibrary(ProgramState& state, Platform& platform);
 }  // namespace tralindo

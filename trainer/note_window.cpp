@@ -1,8 +1,8 @@
 #include "trainer/note_window.h"
 
-#include "platform/platform.h"
+#include "localization/translator.h"
+#include "platform/canvas.h"
 #include "trainer/exercise_screen.h"
-#include "trainer/language.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
@@ -24,8 +24,7 @@ constexpr VoiceLabel kVoiceLabels[] = {
 
 }  // namespace
 
-int32_t DrawNoteWindow(ProgramState& state, Platform& platform) {
-  Canvas& canvas = platform.canvas;
+int32_t DrawNoteWindow(const ProgramState& state, Canvas& canvas, const Translator& translate) {
   const ExerciseState& exercise = state.exercise;
   const bool plainScale = state.phase.ShowScalePhase == 1;
 
@@ -87,18 +86,18 @@ int32_t DrawNoteWindow(ProgramState& state, Platform& platform) {
     }
   }
 
-  // The stroke at the place of step 13.
+  // The stroke at the place of step 13, whatever the step count. Kept so: with
+  // 12 steps or more it lies in the panel; with fewer it falls right of it.
   canvas.SetDrawColour(1, 1, 1);
   canvas.DrawLineSegment(static_cast<float>(45 + 13 * spacing), 639.0f,
                          static_cast<float>(78 + 13 * spacing), 639.0f, 1);
 
-  DrawVoiceRange(state, platform, state.voice.RangeSliderX);
+  DrawVoiceRange(state, canvas, translate, state.voice.RangeSliderX);
   return 0;
 }
 
-int32_t DrawVoiceRange(ProgramState& state, Platform& platform, int32_t sliderX) {
-  Canvas& canvas = platform.canvas;
-
+int32_t DrawVoiceRange(const ProgramState& state, Canvas& canvas, const Translator& translate,
+                       int32_t sliderX) {
   canvas.SetDrawColour(109, 184, 203);
   canvas.FillRect(20.0f, 585.0f, 600.0f, 40.0f);
 
@@ -117,8 +116,8 @@ int32_t DrawVoiceRange(ProgramState& state, Platform& platform, int32_t sliderX)
 
   canvas.SelectFont(state.resources.SmallFont.get());
   for (const VoiceLabel& voice : kVoiceLabels) {
-    const Text text = u"..." + Translate(state, platform, voice.name) + u"...";
-    DrawTextCentered(platform, text, voice.x, 590);
+    const Text text = u"..." + translate(voice.name) + u"...";
+    DrawTextCentered(canvas, text, voice.x, 590);
   }
 
   // Names of the white keys, with their octave's spelling.
@@ -142,7 +141,7 @@ int32_t DrawVoiceRange(ProgramState& state, Platform& platform, int32_t sliderX)
         text = name + u"''";
         break;
     }
-    DrawTextCentered(platform, text, 30 + 16 * i, 620);
+    DrawTextCentered(canvas, text, 30 + 16 * i, 620);
   }
 
   canvas.SetDrawColour(255, 255, 255);

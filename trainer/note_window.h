@@ -5,8 +5,13 @@
 
 namespace tralindo {
 struct ProgramState;
-struct Platform;
+class Canvas;
+class Translator;
 
-int32_t DrawNoteWindow(ProgramState& state, Platform& platform);
-int32_t DrawVoiceRange(ProgramState& state, Platform& platform, int32_t sliderX);
+// Draws the note window and then the voice-range strip; changes no state.
+int32_t DrawNoteWindow(const ProgramState& state, Canvas& canvas, const Translator& translate);
+// The strip with the range bar and the knob at sliderX; the voice names are
+// translated on every call.
+int32_t DrawVoiceRange(const ProgramState& state, Canvas& canvas, const Translator& translate,
+                       int32_t sliderX);
 }  // namespace tralindo

@@ -17,11 +17,11 @@ Text PianoSampleUrl(const ProgramState& state, int32_t i) {
 
 }  // namespace
 
-void PrefetchPianoSounds(ProgramState& state, Platform& platform) {
+void PrefetchPianoSounds(const ProgramState& state, AudioLayer& audio) {
   std::vector<Text> urls;
   urls.reserve(kBankSize);
   for (int32_t i = 0; i < kBankSize; ++i) urls.push_back(PianoSampleUrl(state, i));
-  platform.audio.PrefetchSounds(urls);
+  audio.PrefetchSounds(urls);
 }
 
 int32_t LoadPianoSounds(ProgramState& state, Platform& platform) {
@@ -39,15 +39,15 @@ int32_t LoadPianoSounds(ProgramState& state, Platform& platform) {
 
   state.lesson.MaxInterval = 0;
   state.lesson.ToneCount = 2;
-  ResetLesson(state, platform);
+  ResetLesson(state, platform.console);
   state.voice.KeyNote = 0;
   state.voice.OctaveOffset = 12;
   state.voice.RangeSliderX = 192;
   return 0;
 }
 
-int32_t PlayPianoTone(ProgramState& state, Platform& platform, int32_t note, float volume) {
-  AudioState& audio = state.audio;
+int32_t PlayPianoTone(ProgramState& state, AudioLayer& audio, int32_t note, float volume) {
+  AudioState& bank = state.audio;
   int32_t sample = note + state.voice.OctaveOffset;
   if (sample < 0) return 0;  // below the lowest sample: nothing to play
   // A tone above the bank plays the sample an octave (or more) lower at a
@@ -58,16 +58,16 @@ int32_t PlayPianoTone(ProgramState& state, Platform& platform, int32_t note, flo
     rate *= 2.0f;
   }
   const auto slot = static_cast<size_t>(sample);
-  if (slot >= audio.PianoSounds.size() || audio.PianoSounds[slot] == 0) return 0;
+  if (slot >= bank.PianoSounds.size() || bank.PianoSounds[slot] == 0) return 0;
 
   // A new channel for every playing; the previous playing of this sample
   // sounds on, the bank just lets go of its channel.
-  const ChannelRef channel = platform.audio.CueSoundOnChannel(audio.PianoSounds[slot], 0);
-  if (slot < audio.PianoChannels.size()) audio.PianoChannels[slot] = channel;
+  const ChannelRef channel = audio.CueSoundOnChannel(bank.PianoSounds[slot], 0);
+  if (slot < bank.PianoChannels.size()) bank.PianoChannels[slot] = channel;
   if (channel == 0) return 0;
-  if (rate != 1.0f) platform.audio.SetChannelRate(channel, rate);
-  platform.audio.SetChannelVolumeLevel(channel, volume);
-  platform.audio.UnpauseChannel(channel);
+  if (rate != 1.0f) audio.SetChannelRate(channel, rate);
+  audio.SetChannelVolumeLevel(channel, volume);
+  audio.UnpauseChannel(channel);
   return 0;
 }
 }  // namespace tralindo

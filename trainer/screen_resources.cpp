@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "localization/translator.h"
 #include "platform/image.h"
 #include "platform/platform.h"
 #include "trainer/language.h"
@@ -27,20 +28,21 @@ constexpr ButtonLayout kButtonLayouts[] = {
     {16, 350, 50, u"Oktave"},
 };
 
-void Relabel(ProgramState& state, Platform& platform, int32_t slot, const char16_t* german) {
+void Relabel(ProgramState& state, const Translator& translate, int32_t slot,
+             const char16_t* german) {
   const auto& button = state.Buttons[slot];
-  if (button) button->Text = Translate(state, platform, german);
+  if (button) button->Text = translate(german);
 }
 
 }  // namespace
 
 int32_t LoadScreenResources(ProgramState& state, Platform& platform) {
-  LoadScreenImages(state, platform);
-  CreateScreenButtons(state, platform);
+  LoadScreenImages(state, platform.streams);
+  CreateScreenButtons(state, TranslatorOf(state, platform));
   return 0;
 }
 
-void LoadScreenImages(ProgramState& state, Platform& platform) {
+void LoadScreenImages(ProgramState& state, StreamLayer& streams) {
   Resources& res = state.resources;
   std::shared_ptr<Image>* const images[] = {&res.ButtonImage,     &res.SliderImage, &res.ScaleImage,
                                             &res.BackgroundImage, &res.FlagImage,   &res.TitleImage,
@@ -48,15 +50,15 @@ void LoadScreenImages(ProgramState& state, Platform& platform) {
   const char16_t* const names[] = {u"ButtonN.png", u"Regler.png", u"Scala.png",   u"Hinter.png",
                                    u"Land.png",    u"TitelE.png", u"PfeilAb.png", u"PfeilAuf.png"};
   for (size_t i = 0; i < std::size(images); ++i) {
-    *images[i] = LoadImageFromUrl(platform.streams, res.DataPath + names[i], -1);
+    *images[i] = LoadImageFromUrl(streams, res.DataPath + names[i], -1);
   }
 }
 
-void CreateScreenButtons(ProgramState& state, Platform& platform) {
+void CreateScreenButtons(ProgramState& state, const Translator& translate) {
   if (state.Buttons.size() < kButtonSlots) state.Buttons.resize(kButtonSlots);
   for (const ButtonLayout& button : kButtonLayouts) {
-    state.Buttons[button.nr] = KnopfType::Create(button.nr, button.x, button.y,
-                                                 Translate(state, platform, button.label), 0, 1);
+    state.Buttons[button.nr] =
+        KnopfType::Create(button.nr, button.x, button.y, translate(button.label), 0, 1);
   }
 }
 
@@ -72,26 +74,26 @@ int32_t SelectIntervalButton(ProgramState& state, int32_t slot) {
   return 0;
 }
 
-int32_t LabelIntervalButtons(ProgramState& state, Platform& platform, int32_t interval) {
+int32_t LabelIntervalButtons(ProgramState& state, const Translator& translate, int32_t interval) {
   if (state.Buttons.size() < kButtonSlots) return 0;
-  Relabel(state, platform, 11, u"Sekunde");
-  Relabel(state, platform, 12, u"Terz");
-  Relabel(state, platform, 13, u"Quarte");
+  Relabel(state, translate, 11, u"Sekunde");
+  Relabel(state, translate, 12, u"Terz");
+  Relabel(state, translate, 13, u"Quarte");
   switch (interval) {
     case 1:
-      Relabel(state, platform, 11, u"kleine|Sekunde");
+      Relabel(state, translate, 11, u"kleine|Sekunde");
       break;
     case 2:
-      Relabel(state, platform, 11, u"große|Sekunde");
+      Relabel(state, translate, 11, u"große|Sekunde");
       break;
     case 3:
-      Relabel(state, platform, 12, u"kleine|Terz");
+      Relabel(state, translate, 12, u"kleine|Terz");
       break;
     case 4:
-      Relabel(state, platform, 12, u"große|Terz");
+      Relabel(state, translate, 12, u"große|Terz");
       break;
     case 6:
-      Relabel(state, platform, 13, u"Tritonus");
+      Relabel(state, translate, 13, u"Tritonus");
       break;
     default:
       break;

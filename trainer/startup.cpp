@@ -35,7 +35,7 @@ void Main(ProgramState& state, Platform& platform) {
   AllocateStartupTables(state);
   FillLanguageTable(state.localization);
   ConnectLanguageHook(state, platform);
-  SetWindowTitleForEdition(platform, 97, 0);
+  SetWindowTitleForEdition(platform.os, 97, 0);
   state.resources.DataPath = u"ZIP::Incbin::RB5.ZIP//";
 
   if (!platform.al.OpenALLibraryLoaded()) InstallAudioLibrary(state, platform);
@@ -58,7 +58,7 @@ void Main(ProgramState& state, Platform& platform) {
   // before the devices and the window are open: their libraries may fork a
   // helper (the desktop bus is started that way), and a child forked while a
   // decoding thread holds an allocator lock never gets it.
-  PrefetchPianoSounds(state, platform);
+  PrefetchPianoSounds(state, platform.audio);
   platform.random.SeedRandom(platform.clock.MillisecondClock());
   AllocateAnalysisTables(state);
   LoadFonts(state, platform);
@@ -66,9 +66,9 @@ void Main(ProgramState& state, Platform& platform) {
   InitNoteTables(state);
   // The pictures print nothing, so decoding them before the piano keeps what
   // start-up prints in its order; the buttons' labels are looked up after it.
-  LoadScreenImages(state, platform);
+  LoadScreenImages(state, platform.streams);
   LoadPianoSounds(state, platform);
-  CreateScreenButtons(state, platform);
+  CreateScreenButtons(state, TranslatorOf(state, platform));
   InitToneQueue(state);
 
   platform.al.alcCaptureStart(state.detection.CaptureDevice);
@@ -87,14 +87,14 @@ void Main(ProgramState& state, Platform& platform) {
 }
 
 void Quit(ProgramState& state, Platform& platform) {
-  CloseAudioDevices(state, platform);
+  CloseAudioDevices(state, platform.al);
   platform.os.EndProgram();
 }
 
-int32_t CloseAudioDevices(ProgramState& state, Platform& platform) {
-  platform.al.alcCaptureStop(state.detection.CaptureDevice);
-  platform.al.alcCaptureCloseDevice(state.detection.CaptureDevice);
-  platform.al.alcCloseDevice(state.audio.OutputDevice);
+int32_t CloseAudioDevices(const ProgramState& state, OpenAlApi& al) {
+  al.alcCaptureStop(state.detection.CaptureDevice);
+  al.alcCaptureCloseDevice(state.detection.CaptureDevice);
+  al.alcCloseDevice(state.audio.OutputDevice);
   return 0;
 }
 

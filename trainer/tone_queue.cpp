@@ -27,16 +27,6 @@ bool QueueReady(const ProgramState& state) {
 
 }  // namespace
 
-std::shared_ptr<SpielTonTyp> SpielTonTyp::Create(int32_t Nr, int32_t Zeit, float Volume,
-                                                 int32_t Ton) {
-  auto tone = std::make_shared<SpielTonTyp>();
-  tone->Nr = Nr;
-  tone->Zeit = Zeit;
-  tone->Volume = Volume;
-  tone->Ton = Ton;
-  return tone;
-}
-
 int32_t InitToneQueue(ProgramState& state) {
   state.ToneQueue.resize(kQueueSlots);
   for (size_t i = 0; i < kQueueSlots; ++i) {
@@ -59,6 +49,8 @@ int32_t QueueTone(ProgramState& state, Platform& platform, int32_t note, float v
   if (!QueueReady(state)) return 0;
   auto& queue = state.ToneQueue;
   size_t slot = 0;
+  // Every slot walked is printed with its Zeit, and kept so: the queue's
+  // diagnostic lines show how full it was when a tone came.
   for (;; ++slot) {
     platform.console.PrintLine(StringFromInt(static_cast<int32_t>(slot)) + u" " +
                                StringFromInt(queue[slot]->Zeit));
@@ -85,7 +77,7 @@ int32_t ServiceToneQueue(ProgramState& state, Platform& platform) {
   if (head.Zeit == 0) return 0;
   if (!ClockIsPast(platform.clock.MillisecondClock(), head.Zeit)) return 0;
 
-  PlayPianoTone(state, platform, head.Ton, head.Volume);
+  PlayPianoTone(state, platform.audio, head.Ton, head.Volume);
 
   // Move every tone up by one slot, up to and including the first free one.
   size_t j = 0;

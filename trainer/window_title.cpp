@@ -1,6 +1,6 @@
 #include "trainer/window_title.h"
 
-#include "platform/platform.h"
+#include "platform/os.h"
 
 namespace tralindo {
 
@@ -12,18 +12,18 @@ namespace {
 constexpr int32_t kSpaceRunLength = 68;
 }
 
-Text SetWindowTitleForEdition(Platform& platform, int32_t width, int32_t /*edition*/) {
-  return SetWindowTitle(platform, width);
+Text SetWindowTitleForEdition(Os& os, int32_t width, int32_t /*edition*/) {
+  return SetWindowTitle(os, width);
 }
 
-Text SetWindowTitle(Platform& platform, int32_t width) {
+Text SetWindowTitle(Os& os, int32_t width) {
   const Text banner = kTitleBanner;
   const Text notice = kTitleNotice;
   const Text spaceRun(kSpaceRunLength, u' ');
   const int32_t n =
       width - static_cast<int32_t>(banner.size()) - static_cast<int32_t>(notice.size());
   Text title = banner + LeftString(spaceRun, n) + notice;
-  platform.os.SetApplicationTitle(title);
+  os.SetApplicationTitle(title);
   return title;
 }
 

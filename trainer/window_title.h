@@ -6,11 +6,11 @@
 #include "platform/text.h"
 
 namespace tralindo {
-struct Platform;
+class Os;
 
 extern const char16_t kTitleBanner[];
 extern const char16_t kTitleNotice[];
 
-Text SetWindowTitleForEdition(Platform& platform, int32_t width, int32_t edition);
-Text SetWindowTitle(Platform& platform, int32_t width);
+Text SetWindowTitleForEdition(Os& os, int32_t width, int32_t edition);
+Text SetWindowTitle(Os& os, int32_t width);
 }  // namespace tralindo

@@ -17,6 +17,7 @@
 #include "platform/image.h"
 #include "platform/platform.h"
 #include "support/fakes.h"
+#include "trainer/language.h"
 #include "trainer/note_tables.h"
 #include "trainer/program_state.h"
 
@@ -95,6 +96,9 @@ struct ScreenFixture : public ::testing::Test {
   }
 
   uint32_t Px(int x, int y) const { return fake.canvas.PixelAt(x, y); }
+
+  // The program's translation over this state and the fake platform.
+  Translator Translation() { return TranslatorOf(state, platform); }
 
   FakePlatform fake;
   Platform& platform = fake.platform;

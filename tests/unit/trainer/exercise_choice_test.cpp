@@ -8,32 +8,21 @@
 #include <tuple>
 #include <vector>
 
+#include "support/exercise_fixture.h"
 #include "support/param_names.h"
-#include "support/screen_fixture.h"
 #include "trainer/lesson.h"
-#include "trainer/piano_bank.h"
-#include "trainer/tone_queue.h"
 
 namespace tralindo {
 namespace {
 
 using Triple = std::tuple<int32_t, int32_t, int32_t>;  // direction, lower, upper tone
 
-class ExerciseChoiceTest : public testing::ScreenFixture {
+class ExerciseChoiceTest : public testing::ExerciseFixture {
  protected:
-  void SetUp() override {
-    ScreenFixture::SetUp();
-    LoadPianoSounds(state, platform);
-    InitToneQueue(state);
-    for (const int32_t nr : {1, 2, 4, 10, 11, 12, 13, 14, 15, 16}) {
-      state.Buttons[static_cast<size_t>(nr)] = KnopfType::Create(nr, 0, 0, u"", 0, 1);
-    }
-    fake.console.Clear();
-  }
   void StartLesson(int32_t maxInterval, int32_t toneCount) {
     state.lesson.MaxInterval = maxInterval;
     state.lesson.ToneCount = toneCount;
-    ResetLesson(state, platform);
+    ResetLesson(state, fake.console);
   }
   void FillColumns(int32_t lastColumn, int32_t value) {
     for (auto& row : state.lesson.LessonMatrix) {

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/exercise_fixture.h"
 #include "support/param_names.h"
-#include "support/screen_fixture.h"
 #include "trainer/lesson.h"
-#include "trainer/piano_bank.h"
 #include "trainer/tone_queue.h"
 
 namespace tralindo {
@@ -34,15 +33,10 @@ struct Turn {
 constexpr int32_t kFrameMs = 16;
 constexpr int32_t kTarget = 2;
 
-class ExerciseLoopTest : public testing::ScreenFixture {
+class ExerciseLoopTest : public testing::ExerciseFixture {
  protected:
   void SetUp() override {
-    ScreenFixture::SetUp();
-    LoadPianoSounds(state, platform);
-    InitToneQueue(state);
-    for (const int32_t nr : {1, 2, 4, 10, 11, 12, 13, 14, 15, 16}) {
-      state.Buttons[static_cast<size_t>(nr)] = KnopfType::Create(nr, 0, 0, u"", 0, 1);
-    }
+    ExerciseFixture::SetUp();
     // A prime on d, upward: row 1, column 0 of the start lesson.
     ExerciseState& ex = state.exercise;
     ex.Direction = 1;
@@ -56,7 +50,6 @@ class ExerciseLoopTest : public testing::ScreenFixture {
     fake.al.onQuery = [this] { ++captures; };
     fake.display.frameMs = kFrameMs;
     fake.display.onPresent = [this] { Record(); };
-    fake.console.Clear();
   }
 
   void Record() {
@@ -390,7 +383,7 @@ TEST_P(SpacedTextTest, SpreadsTheLettersEvenlyOverTheWidth) {
   const Text text = c.text;
   const int total = Width(text) + c.extra;
   canvas.SetDrawColour(1, 1, 1);
-  DrawSpacedText(platform, text, c.x, 40, total);
+  DrawSpacedText(canvas, text, c.x, 40, total);
 
   std::vector<int> xs;
   double pen = c.x;
@@ -419,14 +412,14 @@ INSTANTIATE_TEST_SUITE_P(Texts, SpacedTextTest,
 TEST_F(HeaderTest, EmptyTextDrawsNothing) {
   const uint64_t before = canvas.Generation();
   const auto pixels = canvas.Pixels();
-  EXPECT_EQ(DrawSpacedText(platform, u"", 10.0f, 72, 325), 0);
+  EXPECT_EQ(DrawSpacedText(canvas, u"", 10.0f, 72, 325), 0);
   EXPECT_EQ(canvas.Generation(), before);
   EXPECT_EQ(canvas.Pixels(), pixels);
 }
 
 TEST_F(HeaderTest, OneLetterIsDrawnAtX) {
   canvas.SetDrawColour(1, 1, 1);
-  DrawSpacedText(platform, u"R", 10.0f, 72, 325);
+  DrawSpacedText(canvas, u"R", 10.0f, 72, 325);
   const auto ref = Letters(u"R", {10}, 72, 1, 1, 1);
   testing::ExpectSameRegion(canvas, *ref, 0, 0, 659, 759);
 }
@@ -440,7 +433,7 @@ TEST_F(HeaderTest, HeaderDrawsBackgroundTitleWordAndFlagInOrder) {
   canvas.FillRect(0, 0, 660, 760);  // what the previous frame left
   canvas.SetDrawColour(1, 2, 3);
 
-  DrawScreenHeader(state, platform);
+  DrawScreenHeader(state, canvas, Translation());
 
   auto ref = ReferenceCanvas();
   ref->SetDrawColour(255, 255, 255);

@@ -37,7 +37,7 @@ TEST_P(DrawTextCenteredTest, TopLeftCornerIsHalfTheWidthAndHeightBeforeThePoint)
   ASSERT_NE(font, nullptr);
   canvas.SelectFont(font.get());
   canvas.SetDrawColour(1, 1, 155);
-  DrawTextCentered(platform, c.text, c.x, c.y);
+  DrawTextCentered(canvas, c.text, c.x, c.y);
 
   auto reference = ReferenceCanvas();
   reference->SelectFont(font.get());

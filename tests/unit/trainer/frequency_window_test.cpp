@@ -19,7 +19,7 @@ constexpr uint32_t kGreen = Rgb(0, 255, 0);
 constexpr uint32_t kGrid = Rgb(199, 199, 199);
 
 struct FrequencyWindowTest : testing::ScreenFixture {
-  void Draw(float deviation) { DrawDeviationMeter(state, platform, deviation); }
+  void Draw(float deviation) { DrawDeviationMeter(state, canvas, deviation); }
 };
 
 // ---- Background -------------------------------------------------------

@@ -95,7 +95,7 @@ TEST_F(InputHandlingTest, MouseInRectIsStrictOnAllFourSides) {
   for (const Case& c : cases) {
     fake.input.x = c.x;
     fake.input.y = c.y;
-    EXPECT_EQ(MouseInRect(fake.platform, 10, 20, 30, 40), c.inside) << c.x << "," << c.y;
+    EXPECT_EQ(MouseInRect(fake.input, 10, 20, 30, 40), c.inside) << c.x << "," << c.y;
   }
 }
 

@@ -23,24 +23,24 @@ class LessonTest : public ::testing::Test {
   void StartLesson(int32_t maxInterval, int32_t toneCount) {
     state.lesson.MaxInterval = maxInterval;
     state.lesson.ToneCount = toneCount;
-    ResetLesson(state, fake.platform);
-    fake.console.Clear();
+    ResetLesson(state, console);
+    console.Clear();
   }
   // Enters a result for the exercise on a lower scale step with an interval.
   void Result(int32_t lowerTone, int32_t interval, int32_t delta) {
     state.exercise.LowerTone = lowerTone;
     state.exercise.Interval = interval;
-    RecordResult(state, fake.platform, delta);
+    RecordResult(state, console, delta);
   }
   int32_t& Cell(int r, int c) {
     return state.lesson.LessonMatrix[static_cast<size_t>(r)][static_cast<size_t>(c)];
   }
   size_t MatrixWrites() const {
     size_t n = 0;
-    for (const auto& line : fake.console.lines) n += line.rfind("0: ", 0) == 0 ? 1 : 0;
+    for (const auto& line : console.lines) n += line.rfind("0: ", 0) == 0 ? 1 : 0;
     return n;
   }
-  testing::FakePlatform fake;
+  testing::FakeConsole console;
   ProgramState state;
 };
 
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(MaxIntervals, LessonResetTest,
 
 TEST_F(LessonTest, ResetWritesTheMatrixThenItsThreeLines) {
   StartLesson(4, 2);
-  ResetLesson(state, fake.platform);
+  ResetLesson(state, console);
   const std::vector<std::string> expected = {"0:  1 0 -1 9 9 9 9 9 9 9",
                                              "1:  1 0 -1 9 9 9 9 9 9 9",
                                              "2:  1 0 -1 9 9 9 9 9 9 9",
@@ -96,7 +96,7 @@ TEST_F(LessonTest, ResetWritesTheMatrixThenItsThreeLines) {
                                              " lektions reset",
                                              "Summe: 18",
                                              "Noch zu machen: 21"};
-  EXPECT_EQ(fake.console.lines, expected);
+  EXPECT_EQ(console.lines, expected);
 }
 
 TEST_F(LessonTest, CountOutstandingWeighsCellsBelowTwo) {
@@ -106,10 +106,10 @@ TEST_F(LessonTest, CountOutstandingWeighsCellsBelowTwo) {
   Cell(2, 0) = 1;   // 1
   Cell(3, 0) = 2;   // 0
   Cell(9, 9) = -1;  // 3: every cell counts, not only the lesson's
-  EXPECT_EQ(CountOutstanding(state, fake.platform), 10);
-  EXPECT_EQ(fake.console.lines.size(), 11u);
-  EXPECT_EQ(fake.console.lines[9], "9:  9 9 9 9 9 9 9 9 9 -1");
-  EXPECT_EQ(fake.console.lines[10], "");
+  EXPECT_EQ(CountOutstanding(state, console), 10);
+  EXPECT_EQ(console.lines.size(), 11u);
+  EXPECT_EQ(console.lines[9], "9:  9 9 9 9 9 9 9 9 9 -1");
+  EXPECT_EQ(console.lines[10], "");
 }
 
 TEST_F(LessonTest, CurrentCellIsRowOfLowerToneAndColumnOfIntervalClass) {
@@ -160,7 +160,7 @@ TEST_F(LessonTest, PrimesAtOneGrowTheLessonByAScaleStep) {
   Result(2, 0, 1);
   Result(4, 0, 1);
   EXPECT_EQ(state.lesson.ToneCount, 2);
-  fake.console.Clear();
+  console.Clear();
   Result(4, 0, 1);  // cells 1, 1, 1: three outstanding
   EXPECT_EQ(state.lesson.ToneCount, 3);
   for (int r = 0; r <= 3; ++r) EXPECT_EQ(Cell(r, 0), -1) << r;
@@ -169,14 +169,14 @@ TEST_F(LessonTest, PrimesAtOneGrowTheLessonByAScaleStep) {
   EXPECT_EQ(state.lesson.LessonRemaining, 12);
   EXPECT_EQ(state.lesson.ExercisesSinceReset, 0);
   // After the result, inside the reset (before its three lines), after the reset.
-  ASSERT_EQ(fake.console.lines.size(), 36u);
+  ASSERT_EQ(console.lines.size(), 36u);
   EXPECT_EQ(MatrixWrites(), 3u);
-  EXPECT_EQ(fake.console.lines[0], "0:  1 9 9 9 9 9 9 9 9 9");
-  EXPECT_EQ(fake.console.lines[11], "0:  -1 9 9 9 9 9 9 9 9 9");
-  EXPECT_EQ(fake.console.lines[22], " lektions reset");
-  EXPECT_EQ(fake.console.lines[23], "Summe: 12");
-  EXPECT_EQ(fake.console.lines[24], "Noch zu machen: 12");
-  EXPECT_EQ(fake.console.lines[25], "0:  -1 9 9 9 9 9 9 9 9 9");
+  EXPECT_EQ(console.lines[0], "0:  1 9 9 9 9 9 9 9 9 9");
+  EXPECT_EQ(console.lines[11], "0:  -1 9 9 9 9 9 9 9 9 9");
+  EXPECT_EQ(console.lines[22], " lektions reset");
+  EXPECT_EQ(console.lines[23], "Summe: 12");
+  EXPECT_EQ(console.lines[24], "Noch zu machen: 12");
+  EXPECT_EQ(console.lines[25], "0:  -1 9 9 9 9 9 9 9 9 9");
 }
 
 TEST_F(LessonTest, GrowthStopsAtTheOctaveAndRefillsTheLesson) {

@@ -194,9 +194,9 @@ std::string ToLowerAscii(std::string s) {
 class TempDirTest : public ::testing::TestWithParam<TempCase> {};
 
 TEST_P(TempDirTest, TempThenTmpThenTmpdirThenSlashTmp) {
-  testing::FakePlatform fake;
-  fake.os.env = GetParam().env;
-  EXPECT_EQ(ToUtf8(TempDir(fake.platform)), GetParam().expected);
+  testing::FakeOs os;
+  os.env = GetParam().env;
+  EXPECT_EQ(ToUtf8(TempDir(os)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,11 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(TempDir, EnvironmentIsReadAnewAtEveryCall) {
-  testing::FakePlatform fake;
-  fake.os.env["TMP"] = "/first";
-  EXPECT_EQ(TempDir(fake.platform), u"/first");
-  fake.os.env["TEMP"] = "/second";
-  EXPECT_EQ(TempDir(fake.platform), u"/second");
+  testing::FakeOs os;
+  os.env["TMP"] = "/first";
+  EXPECT_EQ(TempDir(os), u"/first");
+  os.env["TEMP"] = "/second";
+  EXPECT_EQ(TempDir(os), u"/second");
 }
 
 class ManualLanguageTest : public ManualTest, public ::testing::WithParamInterface<const char*> {};

@@ -46,7 +46,7 @@ struct NoteWindowTest : testing::ScreenFixture {
 };
 
 TEST_F(NoteWindowTest, PanelIsWhiteWithATwoPixelDarkBorder) {
-  DrawNoteWindow(state, platform);
+  DrawNoteWindow(state, canvas, Translation());
   EXPECT_EQ(Px(20, 744), kDark);
   EXPECT_EQ(Px(21, 743), kDark);
   EXPECT_EQ(Px(619, 744), kDark);
@@ -63,7 +63,7 @@ TEST_F(NoteWindowTest, PanelIsWhiteWithATwoPixelDarkBorder) {
 }
 
 TEST_F(NoteWindowTest, StaffHasFiveLinesFourteenPixelsApart) {
-  DrawNoteWindow(state, platform);
+  DrawNoteWindow(state, canvas, Translation());
   for (int k = 0; k <= 4; ++k) {
     const int y = 713 - 14 * k;
     SCOPED_TRACE(y);
@@ -79,7 +79,7 @@ TEST_F(NoteWindowTest, StaffHasFiveLinesFourteenPixelsApart) {
 TEST_F(NoteWindowTest, StartLessonShowsThreeHeadsAndNoArrow) {
   // ToneCount 2, MaxInterval 0: steps 2, spacing 250; a prime on the key note.
   Exercise(0, 0, 1, 0);
-  DrawNoteWindow(state, platform);
+  DrawNoteWindow(state, canvas, Translation());
   const int xs[3] = {50, 300, 550};
   const int ys[3] = {720, 713, 706};
   for (int i = 0; i < 3; ++i) {
@@ -110,7 +110,7 @@ TEST_F(NoteWindowTest, StartLessonShowsThreeHeadsAndNoArrow) {
 TEST_F(NoteWindowTest, UpwardMajorThirdColoursBothHeadsAndPlacesTheArrowMidway) {
   state.lesson.MaxInterval = 4;  // steps 4, spacing 125
   Exercise(0, 4, 1, 4);
-  DrawNoteWindow(state, platform);
+  DrawNoteWindow(state, canvas, Translation());
   EXPECT_EQ(Head(0, 125), kBlue);
   EXPECT_EQ(Head(1, 125), kWhite);
   EXPECT_EQ(Head(2, 125), kGreen);
@@ -131,7 +131,7 @@ TEST_F(NoteWindowTest, DownwardExerciseShowsTheDownArrowAndColoursTheUpperToneBl
   state.lesson.MaxInterval = 4;
   // Played the third e (4), sung the key note c: first degree 2, target degree 0.
   Exercise(4, 4, 0, 0);
-  DrawNoteWindow(state, platform);
+  DrawNoteWindow(state, canvas, Translation());
   EXPECT_EQ(Head(0, 125), kGreen);
   EXPECT_EQ(Head(2, 125), kBlue);
   EXPECT_EQ(Px(145, 665), kArrowDown);
@@ -145,7 +145,7 @@ TEST_F(NoteWindowTest, ArrowMidpointIsAFractionOfTheSpacing) {
   state.lesson.ToneCount = 3;
   state.lesson.MaxInterval = 7;  // interval class 4: steps 7
   Exercise(0, 2, 1, 2);
-  DrawNoteWindow(state, platform);
+  DrawNoteWindow(state, canvas, Translation());
   EXPECT_EQ(Px(55, 665), kArrowUp);
   EXPECT_NE(Px(54, 665), kArrowUp);
 }
@@ -154,7 +154,7 @@ TEST_F(NoteWindowTest, PauseShowsThePlainScale) {
   state.lesson.MaxInterval = 4;
   Exercise(0, 4, 1, 4);
   state.phase.ShowScalePhase = 1;
-  DrawNoteWindow(state, platform);
+  DrawNoteWindow(state, canvas, Translation());
   for (int i = 0; i <= 4; ++i) EXPECT_EQ(Head(i, 125), kWhite) << i;
   EXPECT_EQ(ArrowPixels(), 0);
 }
@@ -165,7 +165,7 @@ TEST_F(NoteWindowTest, ToneOfTheSecondOctaveIsColouredAtItsFirstOctaveDegree) {
   state.lesson.ToneCount = 5;
   state.lesson.MaxInterval = 4;
   Exercise(9, 3, 1, 0);
-  DrawNoteWindow(state, platform);
+  DrawNoteWindow(state, canvas, Translation());
   EXPECT_EQ(Head(5, 71), kBlue);
   EXPECT_EQ(Head(0, 71), kGreen);
   EXPECT_EQ(Head(7, 71), kWhite);
@@ -181,7 +181,7 @@ TEST_F(NoteWindowTest, DegreesFollowTheKeyNote) {
   state.lesson.ToneCount = 5;
   state.lesson.MaxInterval = 5;  // class 3: steps 8, spacing 62
   Exercise(4, 5, 1, 9);
-  DrawNoteWindow(state, platform);
+  DrawNoteWindow(state, canvas, Translation());
   EXPECT_EQ(Head(1, 62), kBlue);
   EXPECT_EQ(Head(4, 62), kGreen);
   EXPECT_EQ(Head(0, 62), kWhite);
@@ -202,7 +202,7 @@ TEST_P(StepThirteenStrokeTest, LiesAtTheHorizontalPlaceOfStepThirteen) {
   state.lesson.MaxInterval = c.maxInterval;
   Exercise(0, 0, 1, 0);
   state.phase.ShowScalePhase = 1;
-  DrawNoteWindow(state, platform);
+  DrawNoteWindow(state, canvas, Translation());
   // Row 639 beside the panel's border columns 618..619.
   const int strokePixels = CountColour(canvas, 22, 639, 617, 639, kDark) +
                            CountColour(canvas, 620, 639, 659, 639, kDark);
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, StepThirteenStrokeTest,
 TEST_F(NoteWindowTest, StripShowsTheRangeBarFromTheSlider) {
   state.resources.SliderImage = nullptr;
   state.resources.ScaleImage = nullptr;
-  DrawVoiceRange(state, platform, 192);
+  DrawVoiceRange(state, canvas, Translation(), 192);
   // Start range: ScaleSemitone[2] = 4 plus MaxInterval 0 plus 1: five cells.
   EXPECT_EQ(Px(212, 608), kRangeBar);
   EXPECT_EQ(Px(291, 608), kRangeBar);
@@ -251,7 +251,7 @@ TEST_F(NoteWindowTest, WiderRangeRunsPastTheStripsRightEdge) {
   state.lesson.MaxInterval = 12;  // (12 + 12 + 1) x 16 = 400 pixels from x 404
   canvas.SetClearColour(0, 0, 0);
   canvas.ClearBackBuffer();
-  DrawVoiceRange(state, platform, 384);
+  DrawVoiceRange(state, canvas, Translation(), 384);
   EXPECT_EQ(Px(404, 608), kRangeBar);
   EXPECT_EQ(Px(659, 608), kRangeBar);
   EXPECT_EQ(Px(620, 593), kRangeBar);
@@ -261,7 +261,7 @@ TEST_F(NoteWindowTest, WiderRangeRunsPastTheStripsRightEdge) {
 TEST_F(NoteWindowTest, KnobAndScalePictureAreDrawnLastAndUntinted) {
   state.resources.SliderImage = testing::SolidImage(16, 36, 250, 100, 0);
   state.resources.ScaleImage = testing::SolidImage(600, 6, 0, 100, 250);
-  DrawVoiceRange(state, platform, 384);
+  DrawVoiceRange(state, canvas, Translation(), 384);
   const uint32_t knob = Rgb(250, 100, 0);
   const uint32_t scale = Rgb(0, 100, 250);
   EXPECT_EQ(Px(406, 585), knob);
@@ -279,7 +279,7 @@ TEST_F(NoteWindowTest, KnobAndScalePictureAreDrawnLastAndUntinted) {
 TEST_F(NoteWindowTest, ThirtySevenTicks) {
   state.resources.SliderImage = nullptr;
   state.resources.ScaleImage = nullptr;
-  DrawVoiceRange(state, platform, 0);
+  DrawVoiceRange(state, canvas, Translation(), 0);
   int ticks = 0;
   for (int x = 20; x <= 619; ++x) {
     if (Px(x, 606) == kDark) {
@@ -310,32 +310,26 @@ TEST_P(StripTextTest, StandsCentredAtItsPlace) {
   ASSERT_NE(state.resources.SmallFont, nullptr);
   state.resources.SliderImage = nullptr;
   state.resources.ScaleImage = nullptr;
-  DrawVoiceRange(state, platform, 192);
+  DrawVoiceRange(state, canvas, Translation(), 192);
 
   // The labels without a font: the pixels that differ are the labels' ink.
-  testing::FakePlatform bare;
   ProgramState bareState = state;
   bareState.resources.SmallFont = nullptr;
-  bare.canvas.SetBlendMode(3);
-  bare.canvas.SetClearColour(109, 184, 203);
-  bare.canvas.ClearBackBuffer();
-  DrawVoiceRange(bareState, bare.platform, 192);
+  const auto bare = ReferenceCanvas();
+  DrawVoiceRange(bareState, *bare, Translation(), 192);
 
   // The single label alone on the strip's colour.
-  testing::FakePlatform refPlatform;
-  refPlatform.canvas.SetBlendMode(3);
-  refPlatform.canvas.SetClearColour(109, 184, 203);
-  refPlatform.canvas.ClearBackBuffer();
-  refPlatform.canvas.SetDrawColour(1, 1, 1);
-  refPlatform.canvas.SelectFont(state.resources.SmallFont.get());
-  DrawTextCentered(refPlatform.platform, c.text, c.x, c.y);
+  const auto ref = ReferenceCanvas();
+  ref->SetDrawColour(1, 1, 1);
+  ref->SelectFont(state.resources.SmallFont.get());
+  DrawTextCentered(*ref, c.text, c.x, c.y);
 
   int ink = 0;
   int mismatches = 0;
   for (int y = c.y - 9; y <= c.y + 9; ++y) {
     for (int x = c.x - c.halfWidth; x <= c.x + c.halfWidth; ++x) {
-      const bool expected = refPlatform.canvas.PixelAt(x, y) != kStrip;
-      const bool actual = Px(x, y) != bare.canvas.PixelAt(x, y);
+      const bool expected = ref->PixelAt(x, y) != kStrip;
+      const bool actual = Px(x, y) != bare->PixelAt(x, y);
       ink += expected ? 1 : 0;
       if (expected != actual && ++mismatches <= 5) {
         ADD_FAILURE() << "ink differs at (" << x << ", " << y << ")";
@@ -362,7 +356,7 @@ TEST_F(NoteWindowTest, TwentyTwoNamesAtTheWhiteKeysOnly) {
   ASSERT_NE(state.resources.SmallFont, nullptr);
   state.resources.SliderImage = nullptr;
   state.resources.ScaleImage = nullptr;
-  DrawVoiceRange(state, platform, 600);  // the range bar beyond the strip
+  DrawVoiceRange(state, canvas, Translation(), 600);  // the range bar beyond the strip
   // Ink of names lies in rows 614..624 (below the ticks); a column of a
   // black key's position carries none.
   int named = 0;
@@ -385,16 +379,13 @@ TEST_F(NoteWindowTest, VoiceNamesGoThroughTranslation) {
   state.resources.ScaleImage = nullptr;
   // The labels are the translations of the German names in dots.
   const Text bass = u"..." + Translate(state, platform, u"Bass") + u"...";
-  testing::FakePlatform ref;
-  ref.canvas.SetBlendMode(3);
-  ref.canvas.SetClearColour(109, 184, 203);
-  ref.canvas.ClearBackBuffer();
-  ref.canvas.SetDrawColour(1, 1, 1);
-  ref.canvas.SelectFont(state.resources.SmallFont.get());
-  DrawTextCentered(ref.platform, bass, 120, 590);
-  DrawVoiceRange(state, platform, 384);
+  const auto ref = ReferenceCanvas();
+  ref->SetDrawColour(1, 1, 1);
+  ref->SelectFont(state.resources.SmallFont.get());
+  DrawTextCentered(*ref, bass, 120, 590);
+  DrawVoiceRange(state, canvas, Translation(), 384);
   // Rows 585..592 above the range bar: only the label's ink differs from the strip.
-  testing::ExpectSameRegion(canvas, ref.canvas, 60, 585, 180, 592);
+  testing::ExpectSameRegion(canvas, *ref, 60, 585, 180, 592);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(PianoBankTest, LoadsThirtySevenSamplesOnPausedChannelsAtLowVolume) {
 // The prefetch names exactly the samples that loading takes afterwards, in
 // the same order, from the data path current at the time.
 TEST_F(PianoBankTest, PrefetchNamesTheSamplesThatLoadingTakes) {
-  PrefetchPianoSounds(state, fake.platform);
+  PrefetchPianoSounds(state, fake.audio);
   EXPECT_TRUE(fake.audio.loadedUrls.empty());
   ASSERT_EQ(fake.audio.loadsBeforePrefetch, std::vector<size_t>{0});
   Load();
@@ -96,7 +96,7 @@ TEST_P(PianoToneTest, PlaysTheSampleOfNotePlusOffsetOnANewChannel) {
   const ToneCase c = GetParam();
   Load();
   state.voice.OctaveOffset = c.octaveOffset;
-  PlayPianoTone(state, fake.platform, c.note, 0.75f);
+  PlayPianoTone(state, fake.audio, c.note, 0.75f);
   if (c.sample < 0) {
     EXPECT_TRUE(fake.audio.played.empty());
     EXPECT_EQ(fake.audio.cues.size(), cuesAfterLoad);
@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Indexes, PianoToneTest,
 
 TEST_F(PianoBankTest, SameNoteTwiceSoundsTwiceWithoutStoppingTheFirst) {
   Load();
-  PlayPianoTone(state, fake.platform, 4, 1.0f);
-  PlayPianoTone(state, fake.platform, 4, 0.5f);
+  PlayPianoTone(state, fake.audio, 4, 1.0f);
+  PlayPianoTone(state, fake.audio, 4, 0.5f);
   ASSERT_EQ(fake.audio.played.size(), 2u);
   EXPECT_NE(fake.audio.played[0], fake.audio.played[1]);
   EXPECT_EQ(fake.audio.PlayedCue(0).sound, fake.audio.PlayedCue(1).sound);
@@ -137,9 +137,9 @@ TEST_F(PianoBankTest, SameNoteTwiceSoundsTwiceWithoutStoppingTheFirst) {
 
 TEST_F(PianoBankTest, OctaveOffsetIsReadWhenTheToneIsPlayed) {
   Load();
-  PlayPianoTone(state, fake.platform, 3, 1.0f);
+  PlayPianoTone(state, fake.audio, 3, 1.0f);
   state.voice.OctaveOffset = 0;
-  PlayPianoTone(state, fake.platform, 3, 1.0f);
+  PlayPianoTone(state, fake.audio, 3, 1.0f);
   ASSERT_EQ(fake.audio.played.size(), 2u);
   EXPECT_EQ(fake.audio.PlayedCue(0).sound, state.audio.PianoSounds[15]);
   EXPECT_EQ(fake.audio.PlayedCue(1).sound, state.audio.PianoSounds[3]);

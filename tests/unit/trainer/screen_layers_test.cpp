@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "localization/translation.h"
+#include "support/listening_exercise.h"
 #include "support/screen_fixture.h"
 #include "trainer/audio_driver_screen.h"
 #include "trainer/exercise_loop.h"
@@ -27,39 +28,19 @@ class ScreenLayersTest : public testing::ScreenFixture {
   void SetUp() override {
     ScreenFixture::SetUp();
     Resources& res = state.resources;
-    res.LargeFont = LoadFontFromUrl(fake.streams, testing::kArchivePath + u"arial.ttf", 48, 0);
-    res.TitleFont = LoadFontFromUrl(fake.streams, testing::kArchivePath + u"trebuc.ttf", 44, 0);
+    testing::LoadScreenFonts(state, fake.streams);
     ASSERT_TRUE(res.SmallFont && res.ButtonFont && res.LargeFont && res.TitleFont);
     FillLanguageTable(state.localization);
     ConnectLanguageHook(state, platform);
     LoadScreenResources(state, platform);
     ASSERT_TRUE(res.BackgroundImage && res.TitleImage && res.FlagImage);
     state.audio.AudioDriverNames = {u"OpenAL Default", u"OpenAL Other", u"Null"};
-
-    // A listening exercise: an upward major third, the learner a little
-    // sharp, the trail filling, a few tallies, the offered button blinking.
-    state.lesson.ToneCount = 4;
-    state.lesson.MaxInterval = 4;
-    state.lesson.LessonTotal = 30;
-    state.lesson.LessonRemaining = 12;
-    state.lesson.ExercisesSinceReset = 6;
-    state.exercise.FirstTone = 0;
-    state.exercise.Interval = 4;
-    state.exercise.Direction = 1;
-    state.exercise.TargetPitchClass = 4;
-    state.phase.Listening = 1;
-    state.detection.PitchClassTallies[4] = 3;
-    for (int i = 0; i <= 20; ++i)
-      state.detection.DeviationTrail[static_cast<size_t>(i)] = 40 - 4 * i;
-    for (float& f : state.detection.FrequencyHistory) f = 333.0f;
-    SelectIntervalButton(state, 12);
-    LabelIntervalButtons(state, platform, 4);
-    state.Buttons[13]->Blink = 1;
+    testing::EnterListeningExercise(state, platform);
   }
 
   // A redraw as the exercise loop makes it.
   void Redraw(Platform& on) {
-    DrawScreenHeader(state, on);
+    DrawScreenHeader(state, on.canvas, TranslatorOf(state, on));
     DrawExerciseScreen(state, on);
   }
 

@@ -161,7 +161,7 @@ class LabelIntervalButtonsTest : public ScreenResourcesTest,
 TEST_P(LabelIntervalButtonsTest, NamesTheExactIntervalOnItsButton) {
   const LabelCase c = GetParam();
   LoadScreenResources(state, platform);
-  LabelIntervalButtons(state, platform, c.interval);
+  LabelIntervalButtons(state, Translation(), c.interval);
   EXPECT_EQ(state.Buttons[11]->Text, T(c.second));
   EXPECT_EQ(state.Buttons[12]->Text, T(c.third));
   EXPECT_EQ(state.Buttons[13]->Text, T(c.fourth));
@@ -185,12 +185,12 @@ INSTANTIATE_TEST_SUITE_P(Intervals, LabelIntervalButtonsTest,
 
 TEST_F(ScreenResourcesTest, EachExerciseResetsTheThreeLabelsFirst) {
   LoadScreenResources(state, platform);
-  LabelIntervalButtons(state, platform, 3);
+  LabelIntervalButtons(state, Translation(), 3);
   EXPECT_EQ(state.Buttons[12]->Text, T(u"kleine|Terz"));
-  LabelIntervalButtons(state, platform, 7);
+  LabelIntervalButtons(state, Translation(), 7);
   EXPECT_EQ(state.Buttons[12]->Text, T(u"Terz"));
-  LabelIntervalButtons(state, platform, 6);
-  LabelIntervalButtons(state, platform, 2);
+  LabelIntervalButtons(state, Translation(), 6);
+  LabelIntervalButtons(state, Translation(), 2);
   EXPECT_EQ(state.Buttons[13]->Text, T(u"Quarte"));
   EXPECT_EQ(state.Buttons[11]->Text, T(u"große|Sekunde"));
 }

@@ -18,16 +18,16 @@ struct TitleCase {
 class WindowTitleTest : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(WindowTitleTest, BannerSpacesAndNoticeFillTheWidth) {
-  testing::FakePlatform fake;
+  testing::FakeOs os;
   const TitleCase c = GetParam();
-  const Text title = SetWindowTitleForEdition(fake.platform, c.width, 0);
+  const Text title = SetWindowTitleForEdition(os, c.width, 0);
   const Text banner = kTitleBanner;
   const Text notice = kTitleNotice;
   EXPECT_EQ(title.size(), c.expectedLength);
   EXPECT_EQ(title.substr(0, banner.size()), banner);
   EXPECT_EQ(title.substr(title.size() - notice.size()), notice);
   EXPECT_EQ(title.substr(banner.size(), c.expectedSpaces), Text(c.expectedSpaces, u' '));
-  EXPECT_EQ(fake.os.ApplicationTitle(), title);
+  EXPECT_EQ(os.ApplicationTitle(), title);
 }
 
 // The banner has 32 characters and the notice 29, so 61 leave no room.

@@ -1,12 +1,15 @@
-#include "platform/platform.h"
+#include "trainer/knopf_type.h"
+
+#include "platform/canvas.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/input.h"
 #include "trainer/exercise_screen.h"
 #include "trainer/program_state.h"
 
 namespace tralindo {
 
-int32_t KnopfType::Male(ProgramState& state, Platform& platform) {
-  Canvas& canvas = platform.canvas;
-
+int32_t KnopfType::Male(const ProgramState& state, Canvas& canvas, Clock& clock) {
   // The selected button's picture is tinted grey.
   if (Color == 1) {
     canvas.SetDrawColour(200, 200, 200);
@@ -23,8 +26,8 @@ int32_t KnopfType::Male(ProgramState& state, Platform& platform) {
     canvas.SetDrawColour(99, 99, 99);
   } else if (Blink <= 0) {
     canvas.SetDrawColour(1, 1, 1);
-  } else if (ClockIsPast(platform.clock.MillisecondClock(), BlinkTimer)) {
-    BlinkTimer = ClockAdd(platform.clock.MillisecondClock(), 1000);
+  } else if (ClockIsPast(clock.MillisecondClock(), BlinkTimer)) {
+    BlinkTimer = ClockAdd(clock.MillisecondClock(), 1000);
     Blink = 3 - Blink;
     if (Blink == 2) {
       canvas.SetDrawColour(99, 99, 99);
@@ -36,17 +39,17 @@ int32_t KnopfType::Male(ProgramState& state, Platform& platform) {
   canvas.SelectFont(state.resources.ButtonFont.get());
   da = FindInString(Text, u"|");
   if (da > 0) {
-    DrawTextCentered(platform, LeftString(Text, da - 1), X + B / 2, Y + H / 3);
-    DrawTextCentered(platform, MidString(Text, da + 1, 99), X + B / 2, Y + (2 * H) / 3);
+    DrawTextCentered(canvas, LeftString(Text, da - 1), X + B / 2, Y + H / 3);
+    DrawTextCentered(canvas, MidString(Text, da + 1, 99), X + B / 2, Y + (2 * H) / 3);
   } else {
-    DrawTextCentered(platform, Text, X + B / 2, Y + H / 2);
+    DrawTextCentered(canvas, Text, X + B / 2, Y + H / 2);
   }
   return 0;
 }
 
-int32_t KnopfType::Malen(ProgramState& state, Platform& platform) {
+int32_t KnopfType::Malen(ProgramState& state, Canvas& canvas, Clock& clock) {
   for (const auto& button : state.Buttons) {
-    if (button) button->Male(state, platform);
+    if (button) button->Male(state, canvas, clock);
   }
   return 0;
 }
@@ -66,8 +69,7 @@ std::shared_ptr<KnopfType> KnopfType::Create(int32_t Nr, int32_t X, int32_t Y,
   return button;
 }
 
-int32_t KnopfType::KlickAuf(ProgramState& state, Platform& platform) {
-  Input& input = platform.input;
+int32_t KnopfType::KlickAuf(const ProgramState& state, Input& input, Console& console) {
   if (!input.ButtonIsDown(1)) return 0;
   // The click counts where the button is let go.
   while (input.ButtonIsDown(1)) {
@@ -78,7 +80,7 @@ int32_t KnopfType::KlickAuf(ProgramState& state, Platform& platform) {
     if (!button) continue;
     if (px > button->X && px < button->X + button->B && py > button->Y &&
         py < button->Y + button->H) {
-      platform.console.PrintLine(StringFromInt(button->Nr));
+      console.PrintLine(StringFromInt(button->Nr));
       if (button->Aktiv == 1) return button->Nr;
     }
   }

@@ -60,19 +60,16 @@ TEST_P(ButtonLabelTest, LinesAreCentredOnTheButton) {
   const LabelCase c = GetParam();
   ASSERT_NE(state.resources.ButtonFont, nullptr);
   auto b = Put(12, 350, 350, c.text);
-  b->Male(state, platform);
+  b->Male(state, canvas, fake.clock);
   EXPECT_EQ(b->da, c.da);
 
-  testing::FakePlatform ref;
-  ref.canvas.SetBlendMode(3);
-  ref.canvas.SetClearColour(109, 184, 203);
-  ref.canvas.ClearBackBuffer();
-  ref.canvas.SetDrawColour(255, 255, 255);
-  ref.canvas.DrawImageAt(state.resources.ButtonImage.get(), 350, 350, 0);
-  ref.canvas.SetDrawColour(1, 1, 1);
-  ref.canvas.SelectFont(state.resources.ButtonFont.get());
-  for (const auto& [line, dy] : c.lines) DrawTextCentered(ref.platform, line, 350 + 63, 350 + dy);
-  testing::ExpectSameRegion(canvas, ref.canvas, 0, 0, canvas.Width() - 1, canvas.Height() - 1);
+  const auto ref = ReferenceCanvas();
+  ref->SetDrawColour(255, 255, 255);
+  ref->DrawImageAt(state.resources.ButtonImage.get(), 350, 350, 0);
+  ref->SetDrawColour(1, 1, 1);
+  ref->SelectFont(state.resources.ButtonFont.get());
+  for (const auto& [line, dy] : c.lines) DrawTextCentered(*ref, line, 350 + 63, 350 + dy);
+  testing::ExpectSameRegion(canvas, *ref, 0, 0, canvas.Width() - 1, canvas.Height() - 1);
   EXPECT_GT(CountColour(canvas, 350, 350, 475, 418, Rgb(1, 1, 1)), 0);
 }
 
@@ -122,7 +119,7 @@ TEST_P(ButtonStateTest, ImageTintAndLabelColour) {
   b->Blink = c.blink;
   b->BlinkTimer = 5000;  // not yet run out at the clock's 1000
   b->Color = c.color;
-  b->Male(state, platform);
+  b->Male(state, canvas, fake.clock);
   EXPECT_EQ(Px(351, 351), c.image) << ColourName(Px(351, 351));
   EXPECT_EQ(Px(475, 418), c.image);
   EXPECT_EQ(LabelColour(canvas), c.label);
@@ -146,7 +143,7 @@ TEST_F(ButtonsTest, InactiveButtonKeepsItsBlinkPhaseAndTimerEvenWhenRunOut) {
   b->Blink = 1;
   b->BlinkTimer = 0;
   fake.clock.now = 90000;
-  b->Male(state, platform);
+  b->Male(state, canvas, fake.clock);
   EXPECT_EQ(b->Blink, 1);
   EXPECT_EQ(b->BlinkTimer, 0);
   EXPECT_EQ(LabelColour(canvas), "mid-grey");
@@ -176,7 +173,7 @@ TEST_P(BlinkCycleTest, LabelFlashesDarkOnceAtEveryFiring) {
   for (const BlinkStep& step : c.steps) {
     SCOPED_TRACE(step.now);
     fake.clock.now = step.now;
-    b->Male(state, platform);
+    b->Male(state, canvas, fake.clock);
     EXPECT_EQ(LabelColour(canvas), step.label);
     EXPECT_EQ(b->Blink, step.blinkAfter);
     EXPECT_EQ(b->BlinkTimer, step.timerAfter);
@@ -213,13 +210,13 @@ TEST_F(ButtonsTest, MalenDrawsTheFilledSlotsInSlotOrder) {
   grey->Color = 1;
   Put(5, 100, 100, u"");
   Put(19, 500, 600, u"");
-  KnopfType::Malen(state, platform);
+  KnopfType::Malen(state, canvas, fake.clock);
   EXPECT_EQ(Px(101, 101), kImage);
   EXPECT_EQ(Px(501, 601), kImage);
 
   state.Buttons[5]->Color = 1;
   state.Buttons[3]->Color = 0;
-  KnopfType::Malen(state, platform);
+  KnopfType::Malen(state, canvas, fake.clock);
   EXPECT_EQ(Px(101, 101), kImageGrey);
   // Nothing is drawn for the empty slots.
   EXPECT_EQ(
@@ -259,7 +256,7 @@ TEST_P(KlickAufTest, HitTestsWhereTheButtonIsReleased) {
     }
   };
   fake.input.buttonHeld = false;
-  EXPECT_EQ(KnopfType::KlickAuf(state, platform), c.result);
+  EXPECT_EQ(KnopfType::KlickAuf(state, fake.input, fake.console), c.result);
   EXPECT_EQ(fake.console.lines, c.lines);
   EXPECT_EQ(fake.input.buttonQueries, c.held ? 4 : 1);
 }
@@ -290,7 +287,7 @@ TEST_F(ButtonsTest, KlickAufReturnsTheFirstActiveButtonInSlotOrder) {
   fake.input.x = 400;
   fake.input.y = 530;
   fake.input.buttonScript = {true, false};
-  EXPECT_EQ(KnopfType::KlickAuf(state, platform), 10);
+  EXPECT_EQ(KnopfType::KlickAuf(state, fake.input, fake.console), 10);
   EXPECT_EQ(fake.console.lines, (std::vector<std::string>{"5", "10"}));
 }
 
