@@ -350,21 +350,21 @@ void SdlWindow::Handle(const SDL_Event& event) {
       // types again without a new press.
       const int code = event.key.repeat == 0 ? VirtualKeyOf(event.key.keysym) : -1;
       if (code >= 0 && keyHits_[code] < INT32_MAX) ++keyHits_[code];
-      pendingKey_ = code;
+      pendingPress_ = code >= 0 ? KeyPress{code, keyReads_[code]} : KeyPress{};
       const int ch = ControlCharOf(event.key.keysym.sym);
       if (ch != 0) {
-        typed_.push_back(TypedChar{static_cast<char16_t>(ch), code});
-        pendingKey_ = -1;
+        typed_.push_back(TypedChar{static_cast<char16_t>(ch), pendingPress_});
+        pendingPress_ = KeyPress{};
       }
       break;
     }
     case SDL_KEYUP:
-      pendingKey_ = -1;
+      pendingPress_ = KeyPress{};
       break;
     case SDL_TEXTINPUT:
       for (const char16_t unit : FromUtf8(event.text.text)) {
-        typed_.push_back(TypedChar{unit, pendingKey_});
-        pendingKey_ = -1;  // one press, one character that takes it
+        typed_.push_back(TypedChar{unit, pendingPress_});
+        pendingPress_ = KeyPress{};  // one press, one character that it typed
       }
       break;
     case SDL_MOUSEMOTION:
@@ -392,20 +392,28 @@ int32_t SdlWindow::KeyHitCount(int32_t code) {
   if (code < 0 || code >= static_cast<int32_t>(keyHits_.size())) return 0;
   const int32_t count = keyHits_[code];
   keyHits_[code] = 0;
+  ++keyReads_[code];
   return count;
 }
 
 int32_t SdlWindow::NextTypedChar() {
   PumpEvents();
   if (typed_.empty()) WaitBriefly();
+  lastCharPress_ = KeyPress{};
   if (typed_.empty()) return 0;
   const TypedChar typed = typed_.front();
   typed_.pop_front();
-  // The press that typed the character has been taken with it.
-  if (typed.key >= 0 && keyHits_[static_cast<size_t>(typed.key)] > 0) {
-    --keyHits_[static_cast<size_t>(typed.key)];
-  }
+  lastCharPress_ = typed.press;
   return typed.unit;
+}
+
+void SdlWindow::TakeKeyPressOfLastChar() {
+  // The press still counts only while its key has not been asked for since.
+  const KeyPress press = lastCharPress_;
+  lastCharPress_ = KeyPress{};
+  if (press.key < 0) return;
+  const auto key = static_cast<size_t>(press.key);
+  if (keyReads_[key] == press.readsBefore && keyHits_[key] > 0) --keyHits_[key];
 }
 
 int32_t SdlWindow::PointerX() { return pointerX_; }

@@ -28,9 +28,9 @@
 //   112..123), without auto-repeat; a count is cleared when read.
 // - Typed characters: the UTF-16 code units of text input, plus 8, 9, 13 and
 //   27 for Backspace, Tab, Return (either Enter key) and Escape. At most
-//   kMaxTypedChars wait; older ones are dropped first. A character read by
-//   NextTypedChar takes the key press that typed it: that press no longer
-//   counts for KeyHitCount.
+//   kMaxTypedChars wait; older ones are dropped first. Reading a character
+//   takes no key press; TakeKeyPressOfLastChar uses up the press of the key
+//   that typed the character read last (each press is taken once at most).
 // - Mouse buttons: 1 left, 2 right, 3 middle. The pointer position is that of
 //   the last motion or button event, in client pixels.
 // - CloseRequested is true once after the window was asked to close (the
@@ -73,6 +73,7 @@ class SdlWindow : public Display, public Input {
 
   int32_t KeyHitCount(int32_t code) override;
   int32_t NextTypedChar() override;
+  void TakeKeyPressOfLastChar() override;
   int32_t PointerX() override;
   int32_t PointerY() override;
   bool ButtonIsDown(int32_t button) override;
@@ -89,9 +90,15 @@ class SdlWindow : public Display, public Input {
   int64_t Presents() const { return presents_; }
 
  private:
+  // A counted key press: its virtual-key code (-1: none), and how many times
+  // that key had been asked for when it was pressed.
+  struct KeyPress {
+    int32_t key = -1;
+    uint32_t readsBefore = 0;
+  };
   struct TypedChar {
     char16_t unit;
-    int32_t key;  // virtual-key code of the press that typed it, or -1
+    KeyPress press;  // the press that typed it
   };
 
   // Handles every pending event; true when there was at least one.
@@ -122,8 +129,10 @@ class SdlWindow : public Display, public Input {
   int32_t hertz_ = 60;
   double nextFrameMs_ = 0;  // due time of the next frame, SDL ticks
   std::array<int32_t, 256> keyHits_{};
+  std::array<uint32_t, 256> keyReads_{};  // how many times each key was asked for
   std::deque<TypedChar> typed_;
-  int32_t pendingKey_ = -1;  // the key whose text input may follow
+  KeyPress pendingPress_;   // the press whose text input may follow
+  KeyPress lastCharPress_;  // the press that typed the character read last
   int32_t pointerX_ = 0;
   int32_t pointerY_ = 0;
   uint32_t buttons_ = 0;  // bit n - 1 set while button n is held
