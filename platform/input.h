@@ -20,9 +20,11 @@ class Input {
  public:
   virtual ~Input() = default;
   // The window's events are taken once a turn, when the frame is presented;
-  // KeyHitCount, PointerX, PointerY and CloseRequested answer from what was
-  // taken then. NextTypedChar and ButtonIsDown, on which waiting loops are
-  // built, look for new events themselves.
+  // for a frame period after it, KeyHitCount, PointerX, PointerY and
+  // CloseRequested answer from what was taken then. Asked later, or before
+  // the first frame, they handle the pending events first. NextTypedChar and
+  // ButtonIsDown, on which waiting loops are built, look for new events
+  // themselves.
 
   // Presses of the key since it was last asked for; the count is then 0.
   virtual int32_t KeyHitCount(int32_t code) = 0;

@@ -97,8 +97,8 @@ bool SdlWindow::IsDesktopVideoDriver(const char* name) {
   return name != nullptr && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
 }
 
-SdlWindow::SdlWindow(Canvas& canvas, Os& os, VideoDrivers drivers)
-    : canvas_(canvas), os_(os), drivers_(drivers) {}
+SdlWindow::SdlWindow(Canvas& canvas, Os& os, VideoDrivers drivers, MillisecondTicks ticks)
+    : canvas_(canvas), os_(os), drivers_(drivers), ticks_(ticks != nullptr ? ticks : &SDL_GetTicks64) {}
 
 SdlWindow::~SdlWindow() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -160,7 +160,7 @@ void SdlWindow::OpenGraphics(int32_t width, int32_t height, int32_t /*depth*/, i
   SDL_StartTextInput();
   surfaceCurrent_ = false;
   needsRepaint_ = true;
-  nextFrameMs_ = static_cast<double>(SDL_GetTicks64());
+  nextFrameMs_ = Now();
 }
 
 void SdlWindow::PresentFrame(int32_t /*sync*/) {
@@ -270,7 +270,7 @@ void SdlWindow::Show() {
 
 void SdlWindow::Pace() {
   const double period = 1000.0 / hertz_;
-  const double now = static_cast<double>(sdlStarted_ ? SDL_GetTicks64() : 0);
+  const double now = sdlStarted_ ? Now() : 0.0;
   if (!sdlStarted_) {
     // Without a window there is nothing to show; keep the pace all the same.
     std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(period * 1000)));
@@ -286,7 +286,7 @@ void SdlWindow::Pace() {
   // that is already late takes the pending events without waiting.
   bool waited = false;
   for (;;) {
-    const double wait = nextFrameMs_ - static_cast<double>(SDL_GetTicks64());
+    const double wait = nextFrameMs_ - Now();
     if (wait <= 0.0) break;
     waited = true;
     SDL_Event event;
@@ -294,6 +294,14 @@ void SdlWindow::Pace() {
     Handle(event);
   }
   if (!waited) PumpEvents();
+  // The events just taken serve this turn's queries, which come within a
+  // frame period of it.
+  turnEventsServeUntilMs_ = Now() + period;
+}
+
+void SdlWindow::TakeEventsOutsideTurns() {
+  if (!sdlStarted_ || Now() < turnEventsServeUntilMs_) return;
+  PumpEvents();
 }
 
 bool SdlWindow::PumpEvents() {
@@ -389,6 +397,7 @@ void SdlWindow::Handle(const SDL_Event& event) {
 }
 
 int32_t SdlWindow::KeyHitCount(int32_t code) {
+  TakeEventsOutsideTurns();
   if (code < 0 || code >= static_cast<int32_t>(keyHits_.size())) return 0;
   const int32_t count = keyHits_[code];
   keyHits_[code] = 0;
@@ -416,20 +425,31 @@ void SdlWindow::TakeKeyPressOfLastChar() {
   if (keyReads_[key] == press.readsBefore && keyHits_[key] > 0) --keyHits_[key];
 }
 
-int32_t SdlWindow::PointerX() { return pointerX_; }
+int32_t SdlWindow::PointerX() {
+  TakeEventsOutsideTurns();
+  return pointerX_;
+}
 
-int32_t SdlWindow::PointerY() { return pointerY_; }
+int32_t SdlWindow::PointerY() {
+  TakeEventsOutsideTurns();
+  return pointerY_;
+}
 
 bool SdlWindow::ButtonIsDown(int32_t button) {
   const uint32_t bit = ButtonBit(button);
   // While the button is held the caller follows a drag or waits for the
   // release: new events are looked for, and when none came it sleeps here
   // until the next event, or 2 ms.
-  if ((buttons_ & bit) != 0 && !PumpEvents()) WaitBriefly();
+  if ((buttons_ & bit) == 0) {
+    TakeEventsOutsideTurns();
+  } else if (!PumpEvents()) {
+    WaitBriefly();
+  }
   return (buttons_ & bit) != 0;
 }
 
 bool SdlWindow::CloseRequested() {
+  TakeEventsOutsideTurns();
   const bool requested = closeRequested_;
   closeRequested_ = false;
   return requested;

@@ -16,13 +16,17 @@
 //   as they arrive while it waits for the frame's due time (1000 / hertz ms
 //   after the previous one), never spinning. A caller that falls more than a
 //   frame behind starts a fresh schedule.
-// - Events are taken once a turn, in PresentFrame. KeyHitCount, PointerX,
-//   PointerY and CloseRequested answer from what was taken there. The two
-//   queries that waiting loops are built on look for new events themselves:
-//   NextTypedChar on every call, and ButtonIsDown while the button is held
-//   (a loop waiting for the release); when nothing new came they wait up to
-//   2 ms for the next event, so such loops do not spin. Before the window is
-//   open the queries answer 0 / false.
+// - Events are taken once a turn, in PresentFrame. For one frame period after
+//   it, KeyHitCount, PointerX, PointerY, CloseRequested and ButtonIsDown of a
+//   button not held answer from what was taken there: a paced loop pumps the
+//   window's events once a turn, however many queries it makes. A query that
+//   comes later, or before the first frame (while start-up reads its tables),
+//   handles the pending events itself first. The two queries that waiting
+//   loops are built on always look for new events: NextTypedChar, and
+//   ButtonIsDown while the button is held (a loop waiting for the release);
+//   when nothing new came they wait up to 2 ms for the next event, so such
+//   loops do not spin. Before the window is open the queries answer 0 /
+//   false.
 // - Key presses are counted per Windows virtual-key code (Escape 27, Space 32,
 //   main-keyboard digits 48..57, letters 65..90 by the key's letter, F1..F12
 //   112..123), without auto-repeat; a count is cleared when read.
@@ -62,7 +66,12 @@ class SdlWindow : public Display, public Input {
   // True for the video drivers of a desktop: "x11" and "wayland".
   static bool IsDesktopVideoDriver(const char* name);
 
-  SdlWindow(Canvas& canvas, Os& os, VideoDrivers drivers = VideoDrivers::kDesktopOnly);
+  // A reading of milliseconds since SDL started; tests of the window may
+  // hand their own clock (the default is SDL's).
+  using MillisecondTicks = uint64_t (*)();
+
+  SdlWindow(Canvas& canvas, Os& os, VideoDrivers drivers = VideoDrivers::kDesktopOnly,
+            MillisecondTicks ticks = nullptr);
   ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -101,8 +110,12 @@ class SdlWindow : public Display, public Input {
     KeyPress press;  // the press that typed it
   };
 
+  double Now() const { return static_cast<double>(ticks_()); }
   // Handles every pending event; true when there was at least one.
   bool PumpEvents();
+  // Handles the pending events unless a turn took them within the last
+  // frame period.
+  void TakeEventsOutsideTurns();
   // Waits up to 2 ms for an event and handles it with any that follow it.
   void WaitBriefly();
   void Handle(const SDL_Event& event);
@@ -116,6 +129,7 @@ class SdlWindow : public Display, public Input {
   Canvas& canvas_;
   Os& os_;
   VideoDrivers drivers_;
+  MillisecondTicks ticks_;
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's surface as last seen
@@ -128,6 +142,8 @@ class SdlWindow : public Display, public Input {
   bool needsRepaint_ = true;
   int32_t hertz_ = 60;
   double nextFrameMs_ = 0;  // due time of the next frame, SDL ticks
+  // Until then the queries answer from the events the last turn took.
+  double turnEventsServeUntilMs_ = -1.0;
   std::array<int32_t, 256> keyHits_{};
   std::array<uint32_t, 256> keyReads_{};  // how many times each key was asked for
   std::deque<TypedChar> typed_;

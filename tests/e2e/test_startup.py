@@ -1,6 +1,10 @@
 """Start-up and shut-down of the running trainer: its window, its title and
 clear colour, the ways it ends, and the fatal errors without audio devices."""
 
+import fcntl
+import os
+import termios
+import threading
 import time
 
 import harness as h
@@ -59,6 +63,82 @@ def escape(hx):
     h.check(took > 25, "the program ended %.1f s after Escape, before the exercise was over" % took)
     h.check(len(trainer.find_lines(r"^-{37}$")) == 1, "another exercise was announced after Escape")
     h.check(not hx.top_level_windows_named("Quillon"), "the window stayed open")
+
+
+F_SETPIPE_SZ = 1031  # fcntl.F_SETPIPE_SZ, which Python has only from 3.10 on
+HELD_PIPE_BYTES = 4096
+
+
+def _table_lines():
+    with open(h.asset_path("translation.ini"), "rb") as f:
+        return f.read().decode("utf-16").split("\r\n")
+
+
+def _pipe_fill(fd):
+    out = bytearray(4)
+    fcntl.ioctl(fd, termios.FIONREAD, out)
+    return int.from_bytes(out, "little")
+
+
+def _relay(trainer, fd):
+    """Hands what the trainer writes to `fd` on to its lines, as its own
+    standard output reader would."""
+    with os.fdopen(fd, "rb", buffering=0) as stream:
+        trainer._read(stream, trainer.lines)
+
+
+def escape_while_table_loads(hx):
+    """Escape pressed while the translation table loads stops the loading at
+    the line being read and is used up there: the run goes on past the first
+    exercise. The trainer's standard output is held in a full pipe, so that
+    it stands still while printing the table's lines with its window open."""
+    hx.start_all(recorder=False)
+    fifo = os.path.join(hx.workdir, "held-stdout")
+    os.mkfifo(fifo)
+    held = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    fcntl.fcntl(held, F_SETPIPE_SZ, HELD_PIPE_BYTES)
+    trainer = hx.start_trainer(wrapper=["sh", "-c", 'exec "$0" >"%s"' % fifo])
+    win = hx.find_window(trainer=trainer)
+    # Full: the next line no longer fits, and the trainer waits in its write.
+    deadline = time.monotonic() + 20
+    fill, since = -1, time.monotonic()
+    while True:
+        h.check(trainer.running(), "the trainer ended while its output was held")
+        now = _pipe_fill(held)
+        if now != fill:
+            fill, since = now, time.monotonic()
+        elif fill > HELD_PIPE_BYTES - 512 and time.monotonic() - since > 1.0:
+            break
+        h.check(time.monotonic() < deadline, "the trainer wrote only %d bytes" % fill)
+        time.sleep(0.05)
+    h.log("the trainer waits with %d bytes of its output held" % fill)
+    hx.key(win, "Escape")
+    time.sleep(0.5)
+    os.set_blocking(held, True)
+    relay = threading.Thread(target=_relay, args=(trainer, held), daemon=True)
+    trainer.readers.append(relay)
+    relay.start()
+
+    first = trainer.wait_for_exercise(30)
+    table = _table_lines()
+    header = trainer.wait_for_line(r"^\[Deutsch\]$", 1)
+    with trainer.lock:
+        printed = [l.text for l in trainer.lines[header.index:first.start.index]]
+    read = 0
+    while read < min(len(printed), len(table)) and printed[read] == table[read]:
+        read += 1
+    h.log("%d of the table's %d lines printed before the first exercise; then %r"
+          % (read, len(table), printed[read:read + 3]))
+    h.check(len(table) == 628, "the table in assets/ has %d lines" % len(table))
+    h.check(read < len(table), "the whole table was read although Escape was pressed")
+    h.check(read > 0, "the table's first line was not printed")
+    h.check(not any(line in printed[read:] for line in table[read:] if line.startswith("[")),
+            "the table's later sections were printed after the stop")
+    # The press was the loader's: the first exercise (silent: 25 s of
+    # listening, 7 s of feedback, 1 s of pause) is followed by the next.
+    nxt = trainer.wait_for_line(r"^-{37}$", 50, first.start.index + 1)
+    h.log("the next exercise was announced %.1f s after the first" % (nxt.time - first.start.time))
+    h.check(trainer.running(), "the trainer ended")
 
 
 def f4(hx):
@@ -122,6 +202,7 @@ def no_capture_device(hx):
 CASES = {
     "startup_window": window,
     "startup_escape": escape,
+    "startup_escape_while_table_loads": escape_while_table_loads,
     "startup_f4": f4,
     "startup_close_request": close_request,
     "startup_no_playback_device": no_playback_device,

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,12 @@ class SdlWindowTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     os.title = u"Quillon Music Education Software   Trainer caption";
+    frozenTicks.reset();
   }
+  // The window's clock: SDL's, or a reading that stands still while a test
+  // sets one, so that a query is known to come within a frame of a turn.
+  static inline std::optional<uint64_t> frozenTicks;
+  static uint64_t Ticks() { return frozenTicks ? *frozenTicks : SDL_GetTicks64(); }
   void Open(int hertz = 60) {
     window.OpenGraphics(660, 760, 0, hertz, 0);
     ASSERT_TRUE(window.IsOpen());
@@ -106,7 +112,7 @@ class SdlWindowTest : public ::testing::Test {
 
   Canvas canvas;
   testing::FakeOs os;
-  SdlWindow window{canvas, os, SdlWindow::VideoDrivers::kAny};
+  SdlWindow window{canvas, os, SdlWindow::VideoDrivers::kAny, &Ticks};
 };
 
 TEST_F(SdlWindowTest, BeforeTheWindowOpensEveryQueryAnswersNothing) {
@@ -334,8 +340,9 @@ TEST_F(SdlWindowTest, PollingAHeldButtonOrAnEmptyQueueWaits) {
 }
 
 // Events are taken once a turn: what arrives after it waits for the next one,
-// for every query that does not wait itself.
+// for every query that does not wait itself and comes within a frame period.
 TEST_F(SdlWindowTest, QueriesAnswerFromTheEventsTakenAtTheTurn) {
+  frozenTicks = 1000;
   Open();
   PushKey(SDL_SCANCODE_SPACE, SDLK_SPACE);
   PushMotion(40, 50);
@@ -353,6 +360,45 @@ TEST_F(SdlWindowTest, QueriesAnswerFromTheEventsTakenAtTheTurn) {
   EXPECT_EQ(window.PointerY(), 50);
   EXPECT_TRUE(window.ButtonIsDown(1));
   EXPECT_TRUE(window.CloseRequested());
+}
+
+// A query that no turn served within the last frame period handles the
+// pending events itself: before the first frame (start-up reads its tables
+// then, asking for Escape), and when the program has not presented a frame
+// for a while.
+TEST_F(SdlWindowTest, AQueryBeforeTheFirstFrameTakesThePendingEvents) {
+  window.OpenGraphics(660, 760, 0, 60, 0);
+  ASSERT_TRUE(window.IsOpen());
+  PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  EXPECT_EQ(window.KeyHitCount(27), 1);
+  PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  EXPECT_EQ(window.KeyHitCount(27), 2);  // every such query looks again
+  PushMotion(40, 50);
+  EXPECT_EQ(window.PointerX(), 40);
+  EXPECT_EQ(window.PointerY(), 50);
+}
+
+TEST_F(SdlWindowTest, AQueryAFramePeriodAfterTheTurnTakesThePendingEvents) {
+  frozenTicks = 1000;
+  Open();
+  PushKey(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  PushButton(true, SDL_BUTTON_LEFT, 40, 50);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  *frozenTicks += 16;  // still within the 16.7 ms of the turn
+  EXPECT_EQ(window.KeyHitCount(32), 0);
+  EXPECT_FALSE(window.ButtonIsDown(1));
+  *frozenTicks += 1;
+  EXPECT_EQ(window.KeyHitCount(32), 1);
+  EXPECT_TRUE(window.ButtonIsDown(1));
+  EXPECT_EQ(window.PointerX(), 40);
+  EXPECT_TRUE(window.CloseRequested());
+  // After the next turn its events serve the queries again.
+  Turn();
+  PushKey(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  EXPECT_EQ(window.KeyHitCount(32), 0);
 }
 
 // Characters and key presses are kept apart: reading a character takes no
