@@ -24,6 +24,10 @@ uint8_t* SurfaceRow(SDL_Surface& surface, int y) {
 
 }  // namespace
 
+SdlTilePresenter::SdlTilePresenter(Canvas& canvas) : canvas_(canvas) {}
+
+SdlTilePresenter::~SdlTilePresenter() = default;
+
 void SdlTilePresenter::Attach(SDL_Window* window, SDL_Surface* surface) {
   window_ = window;
   surface_ = surface;

@@ -19,7 +19,10 @@ namespace tralindo {
 
 class SdlTilePresenter {
  public:
-  explicit SdlTilePresenter(Canvas& canvas) : canvas_(canvas) {}
+  explicit SdlTilePresenter(Canvas& canvas);
+  ~SdlTilePresenter();  // where SDL_Rect is known
+  SdlTilePresenter(const SdlTilePresenter&) = delete;
+  SdlTilePresenter& operator=(const SdlTilePresenter&) = delete;
 
   // The window to show the canvas in, with the surface it was given; nothing
   // of the canvas is shown there yet.

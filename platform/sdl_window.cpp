@@ -90,7 +90,8 @@ void SdlWindow::PresentFrame(int32_t /*sync*/) {
   if (!pacer_.WaitForFrame([this](const SDL_Event& event) { Handle(event); })) PumpEvents();
   // The events just taken serve this turn's queries, which come within a
   // frame period of it.
-  turnEventsServeUntilMs_ = pacer_.Now() + pacer_.PeriodMs();
+  framePresented_ = true;
+  eventsServeUntilMs_ = pacer_.Now() + pacer_.PeriodMs();
 }
 
 void SdlWindow::Handle(const SDL_Event& event) {
@@ -114,8 +115,15 @@ void SdlWindow::Handle(const SDL_Event& event) {
 }
 
 void SdlWindow::TakeEventsOutsideTurns() {
-  if (!sdlStarted_ || pacer_.Now() < turnEventsServeUntilMs_) return;
+  if (!sdlStarted_) return;
+  const double now = pacer_.Now();
+  if (now < eventsServeUntilMs_) return;
   PumpEvents();
+  // Once frames are presented, the queries of a turn that runs late share
+  // this look for a frame period. Before the first frame no loop is paced,
+  // and each query (start-up asking for Escape while it reads its tables)
+  // looks afresh.
+  if (framePresented_) eventsServeUntilMs_ = now + pacer_.PeriodMs();
 }
 
 bool SdlWindow::PumpEvents() {

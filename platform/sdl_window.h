@@ -19,8 +19,9 @@
 //   it, KeyHitCount, PointerX, PointerY, CloseRequested and ButtonIsDown of a
 //   button not held answer from what was taken there: a paced loop pumps the
 //   window's events once a turn, however many queries it makes. A query that
-//   comes later, or before the first frame (while start-up reads its tables),
-//   handles the pending events itself first. The two queries that waiting
+//   comes later handles the pending events itself first, and what it took
+//   serves the queries of the next frame period. Before the first frame
+//   (while start-up reads its tables) every query handles them first. The two queries that waiting
 //   loops are built on always look for new events: NextTypedChar, and
 //   ButtonIsDown while the button is held (a loop waiting for the release);
 //   when nothing new came they wait up to 2 ms for the next event, so such
@@ -92,8 +93,8 @@ class SdlWindow : public Display, public Input {
   bool PumpEvents();
   // Waits up to 2 ms for an event and handles it with any that follow it.
   void WaitBriefly();
-  // Handles the pending events unless a turn took them within the last
-  // frame period.
+  // Handles the pending events unless they were taken within the last frame
+  // period (by a turn, or once frames are presented, by a query).
   void TakeEventsOutsideTurns();
   void CheckVideoDriver();
 
@@ -104,8 +105,9 @@ class SdlWindow : public Display, public Input {
   SdlInputTranslator input_;
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
-  // Until then the queries answer from the events the last turn took.
-  double turnEventsServeUntilMs_ = -1.0;
+  bool framePresented_ = false;
+  // Until then the queries answer from the events taken last.
+  double eventsServeUntilMs_ = -1.0;
 };
 
 }  // namespace tralindo

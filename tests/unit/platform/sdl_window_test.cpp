@@ -392,13 +392,18 @@ TEST_F(SdlWindowTest, AQueryAFramePeriodAfterTheTurnTakesThePendingEvents) {
   EXPECT_FALSE(window.ButtonIsDown(1));
   *frozenTicks += 1;
   EXPECT_EQ(window.KeyHitCount(32), 1);
-  EXPECT_TRUE(window.ButtonIsDown(1));
+  // That look serves the next frame period's queries, as a turn's does.
+  PushKey(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  EXPECT_EQ(window.KeyHitCount(32), 0);
   EXPECT_EQ(window.PointerX(), 40);
   EXPECT_TRUE(window.CloseRequested());
+  *frozenTicks += 17;
+  EXPECT_EQ(window.KeyHitCount(32), 1);
   // After the next turn its events serve the queries again.
   Turn();
   PushKey(SDL_SCANCODE_SPACE, SDLK_SPACE);
   EXPECT_EQ(window.KeyHitCount(32), 0);
+  EXPECT_TRUE(window.ButtonIsDown(1));  // held: looks again
 }
 
 // Characters and key presses are kept apart: reading a character takes no
