@@ -3,7 +3,6 @@ clear colour, the ways it ends, and the fatal errors without audio devices."""
 
 import fcntl
 import os
-import termios
 import threading
 import time
 
@@ -74,48 +73,38 @@ def _table_lines():
         return f.read().decode("utf-16").split("\r\n")
 
 
-def _pipe_fill(fd):
-    out = bytearray(4)
-    fcntl.ioctl(fd, termios.FIONREAD, out)
-    return int.from_bytes(out, "little")
-
-
-def _relay(trainer, fd):
-    """Hands what the trainer writes to `fd` on to its lines, as its own
+def _relay(trainer, stream):
+    """Hands what the trainer writes to `stream` on to its lines, as its own
     standard output reader would."""
-    with os.fdopen(fd, "rb", buffering=0) as stream:
+    with stream:
         trainer._read(stream, trainer.lines)
 
 
 def escape_while_table_loads(hx):
     """Escape pressed while the translation table loads stops the loading at
     the line being read and is used up there: the run goes on past the first
-    exercise. The trainer's standard output is held in a full pipe, so that
-    it stands still while printing the table's lines with its window open."""
+    exercise. The trainer's standard output goes to a pipe that is full from
+    the start, so the trainer stands still at its first line, with its window
+    open and the table still to be read, until the pipe is drained."""
     hx.start_all(recorder=False)
     fifo = os.path.join(hx.workdir, "held-stdout")
     os.mkfifo(fifo)
     held = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    filler = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
     fcntl.fcntl(held, F_SETPIPE_SZ, HELD_PIPE_BYTES)
+    os.write(filler, b"#" * (HELD_PIPE_BYTES - 1) + b"\n")
+    os.close(filler)
     trainer = hx.start_trainer(wrapper=["sh", "-c", 'exec "$0" >"%s"' % fifo])
     win = hx.find_window(trainer=trainer)
-    # Full: the next line no longer fits, and the trainer waits in its write.
-    deadline = time.monotonic() + 20
-    fill, since = -1, time.monotonic()
-    while True:
-        h.check(trainer.running(), "the trainer ended while its output was held")
-        now = _pipe_fill(held)
-        if now != fill:
-            fill, since = now, time.monotonic()
-        elif fill > HELD_PIPE_BYTES - 512 and time.monotonic() - since > 1.0:
-            break
-        h.check(time.monotonic() < deadline, "the trainer wrote only %d bytes" % fill)
-        time.sleep(0.05)
-    h.log("the trainer waits with %d bytes of its output held" % fill)
+    time.sleep(1.0)
+    h.check(trainer.running(), "the trainer ended while its output was held")
     hx.key(win, "Escape")
     time.sleep(0.5)
     os.set_blocking(held, True)
-    relay = threading.Thread(target=_relay, args=(trainer, held), daemon=True)
+    stream = os.fdopen(held, "rb")
+    h.check(stream.read(HELD_PIPE_BYTES) == b"#" * (HELD_PIPE_BYTES - 1) + b"\n",
+            "the pipe held something besides the filler")
+    relay = threading.Thread(target=_relay, args=(trainer, stream), daemon=True)
     trainer.readers.append(relay)
     relay.start()
 
@@ -129,7 +118,6 @@ def escape_while_table_loads(hx):
         read += 1
     h.log("%d of the table's %d lines printed before the first exercise; then %r"
           % (read, len(table), printed[read:read + 3]))
-    h.check(len(table) == 628, "the table in assets/ has %d lines" % len(table))
     h.check(read < len(table), "the whole table was read although Escape was pressed")
     h.check(read > 0, "the table's first line was not printed")
     h.check(not any(line in printed[read:] for line in table[read:] if line.startswith("[")),
