@@ -20,11 +20,12 @@ class Input {
  public:
   virtual ~Input() = default;
   // The window's events are taken once a turn, when the frame is presented;
-  // for a frame period after it, KeyHitCount, PointerX, PointerY and
-  // CloseRequested answer from what was taken then. Asked later, or before
-  // the first frame, they handle the pending events first. NextTypedChar and
-  // ButtonIsDown, on which waiting loops are built, look for new events
-  // themselves.
+  // for a frame period after it, KeyHitCount, PointerX, PointerY,
+  // CloseRequested and ButtonIsDown of a button not held answer from what was
+  // taken then. Asked later they handle the pending events first, and that
+  // look serves the next frame period; before the first frame each of them
+  // does. NextTypedChar and ButtonIsDown of a held button, on which waiting
+  // loops are built, look for new events on every call.
 
   // Presses of the key since it was last asked for; the count is then 0.
   virtual int32_t KeyHitCount(int32_t code) = 0;
