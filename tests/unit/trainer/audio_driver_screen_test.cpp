@@ -155,6 +155,7 @@ struct PressCase {
   std::deque<int32_t> waiting;            // characters typed before it opened
   int32_t answer;                         // typed in the screen; 0: none
   std::map<int32_t, int32_t> hitsAfter;   // presses still counted when it closed
+  std::vector<int32_t> taken;             // the keys whose press it used up
 };
 
 class KeyPressTest : public AudioDriverScreenTest,
@@ -167,6 +168,7 @@ TEST_P(KeyPressTest, OnlyTheAnswersPressIsUsedUpAndEscapeNever) {
   if (c.answer != 0) TypeAt(500, c.answer);
   AudioDriverScreen(state, fake.platform, 1);
   EXPECT_EQ(fake.input.keyHits, c.hitsAfter);
+  EXPECT_EQ(fake.input.pressesTaken, c.taken);
   const std::string first = "Taste " + std::to_string(c.answer != 0 ? c.answer : 1);
   ASSERT_FALSE(TasteLines().empty());
   EXPECT_EQ(TasteLines().front(), first);
@@ -177,15 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Escape pressed during the exercise, then the digit 1 that opened
         // the screen (whose press the exercise screen has read).
-        PressCase{"escape_waiting_when_the_screen_opens", {{27, 1}}, {27, 49}, 0, {{27, 1}}},
-        PressCase{"letter_waiting_when_the_screen_opens", {{65, 1}}, {97, 49}, 0, {{65, 1}}},
-        PressCase{"escape_typed_in_the_screen", {}, {49}, 27, {{27, 1}}},
-        PressCase{"escape_typed_in_the_screen_after_another", {{27, 1}}, {27, 49}, 27, {{27, 2}}},
-        PressCase{"digit_typed_in_the_screen", {}, {49}, 50, {}},
-        PressCase{"digit_that_closes_the_screen", {}, {49}, 52, {}},
-        PressCase{"letter_typed_in_the_screen", {{27, 1}}, {27, 49}, 97, {{27, 1}}},
-        PressCase{"space_typed_in_the_screen", {}, {49}, 32, {}},
-        PressCase{"character_of_no_counted_key", {{27, 1}}, {49}, 0xE9, {{27, 1}}}),
+        PressCase{"escape_waiting_when_the_screen_opens", {{27, 1}}, {27, 49}, 0, {{27, 1}}, {}},
+        PressCase{"letter_waiting_when_the_screen_opens", {{65, 1}}, {97, 49}, 0, {{65, 1}}, {}},
+        PressCase{"escape_typed_in_the_screen", {}, {49}, 27, {{27, 1}}, {}},
+        PressCase{
+            "escape_typed_in_the_screen_after_another", {{27, 1}}, {27, 49}, 27, {{27, 2}}, {}},
+        PressCase{"digit_typed_in_the_screen", {}, {49}, 50, {}, {50}},
+        PressCase{"digit_that_closes_the_screen", {}, {49}, 52, {}, {52}},
+        PressCase{"letter_typed_in_the_screen", {{27, 1}}, {27, 49}, 97, {{27, 1}}, {65}},
+        PressCase{"space_typed_in_the_screen", {}, {49}, 32, {}, {32}},
+        PressCase{"character_of_no_counted_key", {{27, 1}}, {49}, 0xE9, {{27, 1}}, {}}),
     ::tralindo::testing::ParamName());
 
 struct TypedCase {
