@@ -211,6 +211,18 @@ def _open_driver_screen(hx, trainer, win):
     return trainer.wait_for_line(r"^Null$", 5, start)
 
 
+def wait_until_driver_screen_waits(hx, win, timeout=5.0):
+    """Returns once the driver screen waits for a typed character: its panel
+    shows (switching the driver, which comes before, can take a while on a
+    busy machine), and a moment more for the frame's pacing. A key typed
+    earlier would be dropped with the characters typed before the wait."""
+    deadline = time.monotonic() + timeout
+    while hx.screenshot(win, "driver-screen").pixel(100, 100) != h.DRIVER_PANEL:
+        h.check(time.monotonic() < deadline, "the driver screen's panel did not show")
+        time.sleep(0.05)
+    time.sleep(0.3)
+
+
 def escape_before_driver_screen(hx):
     """Escape pressed during an exercise, then a digit that opens the audio
     driver screen: the screen drops the waiting characters but not the
@@ -239,7 +251,7 @@ def escape_in_driver_screen(hx):
     trainer.wait_for_exercise(30)
     time.sleep(1.0)
     listed = _open_driver_screen(hx, trainer, win)
-    time.sleep(0.5)  # the screen is waiting for a character
+    wait_until_driver_screen_waits(hx, win)
     hx.key(win, "Escape")
     pressed = time.monotonic()
     taste = trainer.wait_for_line(r"^Taste \d+$", 4, listed.index)
