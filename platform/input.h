@@ -20,17 +20,25 @@ class Input {
  public:
   virtual ~Input() = default;
   // The window's events are taken once a turn, when the frame is presented;
-  // KeyHitCount, PointerX, PointerY and CloseRequested answer from what was
-  // taken then. NextTypedChar and ButtonIsDown, on which waiting loops are
-  // built, look for new events themselves.
+  // for a frame period after it, KeyHitCount, PointerX, PointerY,
+  // CloseRequested and ButtonIsDown of a button not held answer from what was
+  // taken then. Asked later they handle the pending events first, and that
+  // look serves the next frame period; before the first frame each of them
+  // does. NextTypedChar and ButtonIsDown of a held button, on which waiting
+  // loops are built, look for new events on every call.
 
   // Presses of the key since it was last asked for; the count is then 0.
   virtual int32_t KeyHitCount(int32_t code) = 0;
   // The next typed character's code, 0 when none waits. Handles pending events
   // first; when nothing waits it may block for a millisecond or two so that a
-  // polling loop does not spin. The character takes the key press that typed
-  // it: that press no longer counts in KeyHitCount.
+  // polling loop does not spin. Characters and key presses are kept apart:
+  // reading a character leaves the press that typed it counted.
   virtual int32_t NextTypedChar() = 0;
+  // Uses up the press of the key that typed the character NextTypedChar gave
+  // last, so that a key taken as a character is not acted on again as a
+  // press. Does nothing when no counted key typed it, when that press was
+  // already asked for, or when it was used up before.
+  virtual void TakeKeyPressOfLastChar() = 0;
   // Pointer position in window client pixels, as of the last handled movement.
   virtual int32_t PointerX() = 0;
   virtual int32_t PointerY() = 0;

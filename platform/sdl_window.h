@@ -1,5 +1,9 @@
 // The program's one window on SDL2: shows the canvas and turns the window's
-// events into the polled input the program asks for.
+// events into the polled input the program asks for. It composes three
+// parts, each with a job of its own: SdlTilePresenter shows what changed,
+// SdlFramePacer paces the turns, SdlInputTranslator turns events into key
+// counts, typed characters, pointer, buttons and the close request. The
+// window decides when events are taken and hands each to them.
 //
 // - OpenGraphics opens a window with a client area of width by height, not
 //   resizable, captioned with the application title, and starts text input.
@@ -8,61 +12,54 @@
 //   can be reached, would run the program unseen. A window that cannot be
 //   opened, or no desktop display, is a run-time error. Tests of the window
 //   itself may accept any driver (VideoDrivers::kAny).
-// - PresentFrame shows what changed: of the tiles the canvas marks as drawn
-//   since the last frame, those whose pixels differ from what the window
-//   shows are copied into the window's surface and handed to the window
-//   system as rectangles; everything is shown again only when the window
-//   system asks for a repaint. Then it paces: it handles the window's events
-//   as they arrive while it waits for the frame's due time (1000 / hertz ms
-//   after the previous one), never spinning. A caller that falls more than a
-//   frame behind starts a fresh schedule.
-// - Events are taken once a turn, in PresentFrame. KeyHitCount, PointerX,
-//   PointerY and CloseRequested answer from what was taken there. The two
-//   queries that waiting loops are built on look for new events themselves:
-//   NextTypedChar on every call, and ButtonIsDown while the button is held
-//   (a loop waiting for the release); when nothing new came they wait up to
-//   2 ms for the next event, so such loops do not spin. Before the window is
-//   open the queries answer 0 / false.
-// - Key presses are counted per Windows virtual-key code (Escape 27, Space 32,
-//   main-keyboard digits 48..57, letters 65..90 by the key's letter, F1..F12
-//   112..123), without auto-repeat; a count is cleared when read.
-// - Typed characters: the UTF-16 code units of text input, plus 8, 9, 13 and
-//   27 for Backspace, Tab, Return (either Enter key) and Escape. At most
-//   kMaxTypedChars wait; older ones are dropped first. A character read by
-//   NextTypedChar takes the key press that typed it: that press no longer
-//   counts for KeyHitCount.
-// - Mouse buttons: 1 left, 2 right, 3 middle. The pointer position is that of
-//   the last motion or button event, in client pixels.
-// - CloseRequested is true once after the window was asked to close (the
-//   close box, or the session asking the program to quit).
+// - PresentFrame shows what changed, then paces: it handles the window's
+//   events as they arrive while it waits for the frame's due time; a turn
+//   that is already late takes the pending events without waiting.
+// - Events are taken once a turn, in PresentFrame. For one frame period after
+//   it, KeyHitCount, PointerX, PointerY, CloseRequested and ButtonIsDown of a
+//   button not held answer from what was taken there: a paced loop pumps the
+//   window's events once a turn, however many queries it makes. A query that
+//   comes later handles the pending events itself first, and what it took
+//   serves the queries of the next frame period. Before the first frame
+//   (while start-up reads its tables) every query handles them first. The two queries that waiting
+//   loops are built on always look for new events: NextTypedChar, and
+//   ButtonIsDown while the button is held (a loop waiting for the release);
+//   when nothing new came they wait up to 2 ms for the next event, so such
+//   loops do not spin. Before the window is open the queries answer 0 /
+//   false.
+// - Keys, typed characters, buttons and the close request are counted as
+//   platform/sdl_input_translator.h tells.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <vector>
 
 #include "platform/canvas.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/os.h"
+#include "platform/sdl_frame_pacer.h"
+#include "platform/sdl_input_translator.h"
+#include "platform/sdl_tile_presenter.h"
 
 struct SDL_Window;
-struct SDL_Surface;
-struct SDL_Rect;
 union SDL_Event;
 
 namespace tralindo {
 
 class SdlWindow : public Display, public Input {
  public:
-  static constexpr size_t kMaxTypedChars = 256;
+  static constexpr size_t kMaxTypedChars = SdlInputTranslator::kMaxTypedChars;
+  // A reading of milliseconds since SDL started; tests of the window may
+  // hand their own clock (the default is SDL's).
+  using MillisecondTicks = SdlFramePacer::MillisecondTicks;
 
   enum class VideoDrivers { kDesktopOnly, kAny };
   // True for the video drivers of a desktop: "x11" and "wayland".
   static bool IsDesktopVideoDriver(const char* name);
 
-  SdlWindow(Canvas& canvas, Os& os, VideoDrivers drivers = VideoDrivers::kDesktopOnly);
+  SdlWindow(Canvas& canvas, Os& os, VideoDrivers drivers = VideoDrivers::kDesktopOnly,
+            MillisecondTicks ticks = nullptr);
   ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -73,6 +70,7 @@ class SdlWindow : public Display, public Input {
 
   int32_t KeyHitCount(int32_t code) override;
   int32_t NextTypedChar() override;
+  void TakeKeyPressOfLastChar() override;
   int32_t PointerX() override;
   int32_t PointerY() override;
   bool ButtonIsDown(int32_t button) override;
@@ -83,51 +81,33 @@ class SdlWindow : public Display, public Input {
   SDL_Window* NativeWindow() const { return window_; }
   // How many frames copied some part of the canvas to the window so far, and
   // how many pixels they copied together.
-  int64_t Uploads() const { return uploads_; }
-  int64_t UploadedPixels() const { return uploadedPixels_; }
+  int64_t Uploads() const { return presenter_.Uploads(); }
+  int64_t UploadedPixels() const { return presenter_.UploadedPixels(); }
   // How many times the window system was handed something to show.
-  int64_t Presents() const { return presents_; }
+  int64_t Presents() const { return presenter_.Presents(); }
 
  private:
-  struct TypedChar {
-    char16_t unit;
-    int32_t key;  // virtual-key code of the press that typed it, or -1
-  };
-
+  // Hands an event to the part whose job it is.
+  void Handle(const SDL_Event& event);
   // Handles every pending event; true when there was at least one.
   bool PumpEvents();
   // Waits up to 2 ms for an event and handles it with any that follow it.
   void WaitBriefly();
-  void Handle(const SDL_Event& event);
-  void Show();
-  void Pace();
+  // Handles the pending events unless they were taken within the last frame
+  // period (by a turn, or once frames are presented, by a query).
+  void TakeEventsOutsideTurns();
   void CheckVideoDriver();
-  // Appends the pixel rectangle of tiles [tx0, tx1) of tile row ty, joining
-  // it to the rectangle above when that one spans the same columns.
-  void AddSpan(int tx0, int tx1, int ty, int width, int height);
 
-  Canvas& canvas_;
   Os& os_;
   VideoDrivers drivers_;
+  SdlTilePresenter presenter_;
+  SdlFramePacer pacer_;
+  SdlInputTranslator input_;
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // the window's surface as last seen
-  bool surfaceCurrent_ = false;     // it holds the canvas as last shown
-  std::vector<SDL_Rect> rects_;
-  std::vector<size_t> openRects_, nextOpenRects_;
-  int64_t uploads_ = 0;
-  int64_t uploadedPixels_ = 0;
-  int64_t presents_ = 0;
-  bool needsRepaint_ = true;
-  int32_t hertz_ = 60;
-  double nextFrameMs_ = 0;  // due time of the next frame, SDL ticks
-  std::array<int32_t, 256> keyHits_{};
-  std::deque<TypedChar> typed_;
-  int32_t pendingKey_ = -1;  // the key whose text input may follow
-  int32_t pointerX_ = 0;
-  int32_t pointerY_ = 0;
-  uint32_t buttons_ = 0;  // bit n - 1 set while button n is held
-  bool closeRequested_ = false;
+  bool framePresented_ = false;
+  // Until then the queries answer from the events taken last.
+  double eventsServeUntilMs_ = -1.0;
 };
 
 }  // namespace tralindo

@@ -56,14 +56,21 @@ void SwitchDriver(Platform& platform, const std::vector<Text>& listed, int32_t n
 
 // Waits up to 3,000 ms for a typed character; 1 after the time-out. The
 // characters typed before (among them the digit that opened the screen) are
-// dropped first.
+// dropped first; their key presses stay counted.
+//
+// The character typed in the wait is the screen's answer: its key press is
+// used up, so that the exercise screen does not act on the same key again
+// (a digit would open this screen once more). Escape is left counted: it is
+// the main loop's signal to end the program after the exercise.
 int32_t WaitForTypedChar(Platform& platform) {
+  Input& input = platform.input;
   const int32_t deadline = ClockAdd(platform.clock.MillisecondClock(), kWaitMs);
-  while (platform.input.NextTypedChar() != 0) {
+  while (input.NextTypedChar() != 0) {
   }
   int32_t c = 0;
   do {
-    c = platform.input.NextTypedChar();
+    c = input.NextTypedChar();
+    if (c > 0 && c != key::kEscape) input.TakeKeyPressOfLastChar();
     if (ClockIsPast(platform.clock.MillisecondClock(), deadline)) c = 1;
   } while (c <= 0);
   return c;

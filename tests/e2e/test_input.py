@@ -196,6 +196,82 @@ def driver_screen(hx):
     h.check(trainer.running(), "the trainer ended")
 
 
+def _escape_ends_after_the_exercise(hx, trainer, pressed):
+    """The program ends with status 0 once the exercise that was running at
+    `pressed`, its feedback and its pause are over, before another exercise
+    is announced."""
+    status = trainer.wait_exit(45)
+    took = time.monotonic() - pressed
+    h.check(status is not None, "the program did not end within 45 s of Escape")
+    h.log("ended %.1f s after Escape with status %s" % (took, status))
+    h.check(status == 0, "exit status %s after Escape, not 0" % status)
+    h.check(len(trainer.find_lines(r"^-{37}$")) == 1, "another exercise was announced after Escape")
+
+
+def _open_driver_screen(hx, trainer, win):
+    """Types the digit 1 in the exercise screen; returns the line "Null" of
+    the driver screen's list."""
+    start = trainer.line_count()
+    hx.key(win, "1")
+    return trainer.wait_for_line(r"^Null$", 5, start)
+
+
+def wait_until_driver_screen_waits(hx, win, timeout=5.0):
+    """Returns once the driver screen waits for a typed character: its panel
+    shows (switching the driver, which comes before, can take a while on a
+    busy machine), and a moment more for the frame's pacing. A key typed
+    earlier would be dropped with the characters typed before the wait."""
+    deadline = time.monotonic() + timeout
+    while hx.screenshot(win, "driver-screen").pixel(100, 100) != h.DRIVER_PANEL:
+        h.check(time.monotonic() < deadline, "the driver screen's panel did not show")
+        time.sleep(0.05)
+    time.sleep(0.3)
+
+
+@h.case("input_escape_before_driver_screen", timeout=120)
+def escape_before_driver_screen(hx):
+    """Escape pressed during an exercise, then a digit that opens the audio
+    driver screen: the screen drops the waiting characters but not the
+    Escape press, and the program ends after the exercise."""
+    hx.start_all(recorder=False)
+    trainer = hx.start_trainer()
+    win = hx.find_window(trainer=trainer)
+    trainer.wait_for_exercise(30)
+    time.sleep(1.0)
+    hx.key(win, "Escape")
+    pressed = time.monotonic()
+    time.sleep(0.3)
+    listed = _open_driver_screen(hx, trainer, win)
+    taste = trainer.wait_for_line(r"^Taste \d+$", 6, listed.index)
+    h.check(taste.text == "Taste 1", "the screen ended with %r, not by its time-out" % taste.text)
+    h.check(trainer.running(), "the trainer ended before the exercise was over")
+    _escape_ends_after_the_exercise(hx, trainer, pressed)
+
+
+@h.case("input_escape_in_driver_screen", timeout=120)
+def escape_in_driver_screen(hx):
+    """Escape typed inside the audio driver screen closes the screen and, as
+    anywhere in an exercise, ends the program after that exercise."""
+    hx.start_all(recorder=False)
+    trainer = hx.start_trainer()
+    win = hx.find_window(trainer=trainer)
+    trainer.wait_for_exercise(30)
+    time.sleep(1.0)
+    listed = _open_driver_screen(hx, trainer, win)
+    wait_until_driver_screen_waits(hx, win)
+    hx.key(win, "Escape")
+    pressed = time.monotonic()
+    taste = trainer.wait_for_line(r"^Taste \d+$", 4, listed.index)
+    h.log("%s %.2f s after Escape" % (taste.text, taste.time - pressed))
+    h.check(taste.text == "Taste 27", "the screen ended with %r, not Escape's 27" % taste.text)
+    h.check(taste.time - pressed < 2.0, "Escape did not close the screen")
+    time.sleep(0.8)
+    shot = hx.screenshot(win, "after")
+    h.check(shot.pixel(100, 100) != h.DRIVER_PANEL, "the panel still shows after the screen closed")
+    h.check(trainer.running(), "the trainer ended before the exercise was over")
+    _escape_ends_after_the_exercise(hx, trainer, pressed)
+
+
 def _wait_for_box(hx, trainer, timeout=20):
     """A top-level window captioned with the title: a notice (the program
     shows each in a window of its own, which may reuse the id of the one

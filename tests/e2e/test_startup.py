@@ -1,6 +1,9 @@
 """Start-up and shut-down of the running trainer: its window, its title and
 clear colour, the ways it ends, and the fatal errors without audio devices."""
 
+import fcntl
+import os
+import threading
 import time
 
 import harness as h
@@ -61,6 +64,72 @@ def escape(hx):
     h.check(took > 25, "the program ended %.1f s after Escape, before the exercise was over" % took)
     h.check(len(trainer.find_lines(r"^-{37}$")) == 1, "another exercise was announced after Escape")
     h.check(not hx.top_level_windows_named("Quillon"), "the window stayed open")
+
+
+F_SETPIPE_SZ = 1031  # fcntl.F_SETPIPE_SZ, which Python has only from 3.10 on
+HELD_PIPE_BYTES = 4096
+
+
+def _table_lines():
+    with open(h.asset_path("translation.ini"), "rb") as f:
+        return f.read().decode("utf-16").split("\r\n")
+
+
+def _relay(trainer, stream):
+    """Hands what the trainer writes to `stream` on to its lines, as its own
+    standard output reader would."""
+    with stream:
+        trainer._read(stream, trainer.lines)
+
+
+@h.case("startup_escape_while_table_loads", timeout=120)
+def escape_while_table_loads(hx):
+    """Escape pressed while the translation table loads stops the loading at
+    the line being read and is used up there: the run goes on past the first
+    exercise. The trainer's standard output goes to a pipe that is full from
+    the start, so the trainer stands still at its first line, with its window
+    open and the table still to be read, until the pipe is drained."""
+    hx.start_all(recorder=False)
+    fifo = os.path.join(hx.workdir, "held-stdout")
+    os.mkfifo(fifo)
+    held = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    filler = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+    fcntl.fcntl(held, F_SETPIPE_SZ, HELD_PIPE_BYTES)
+    os.write(filler, b"#" * (HELD_PIPE_BYTES - 1) + b"\n")
+    os.close(filler)
+    trainer = hx.start_trainer(wrapper=["sh", "-c", 'exec "$0" >"%s"' % fifo])
+    win = hx.find_window(trainer=trainer)
+    time.sleep(1.0)
+    h.check(trainer.running(), "the trainer ended while its output was held")
+    hx.key(win, "Escape")
+    time.sleep(0.5)
+    os.set_blocking(held, True)
+    stream = os.fdopen(held, "rb")
+    h.check(stream.read(HELD_PIPE_BYTES) == b"#" * (HELD_PIPE_BYTES - 1) + b"\n",
+            "the pipe held something besides the filler")
+    relay = threading.Thread(target=_relay, args=(trainer, stream), daemon=True)
+    trainer.readers.append(relay)
+    relay.start()
+
+    first = trainer.wait_for_exercise(30)
+    table = _table_lines()
+    header = trainer.wait_for_line(r"^\[Deutsch\]$", 1)
+    with trainer.lock:
+        printed = [l.text for l in trainer.lines[header.index:first.start.index]]
+    read = 0
+    while read < min(len(printed), len(table)) and printed[read] == table[read]:
+        read += 1
+    h.log("%d of the table's %d lines printed before the first exercise; then %r"
+          % (read, len(table), printed[read:read + 3]))
+    h.check(read < len(table), "the whole table was read although Escape was pressed")
+    h.check(read > 0, "the table's first line was not printed")
+    h.check(not any(line in printed[read:] for line in table[read:] if line.startswith("[")),
+            "the table's later sections were printed after the stop")
+    # The press was the loader's: the first exercise (silent: 25 s of
+    # listening, 7 s of feedback, 1 s of pause) is followed by the next.
+    nxt = trainer.wait_for_line(r"^-{37}$", 50, first.start.index + 1)
+    h.log("the next exercise was announced %.1f s after the first" % (nxt.time - first.start.time))
+    h.check(trainer.running(), "the trainer ended")
 
 
 @h.case("startup_f4", timeout=90)

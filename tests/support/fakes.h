@@ -63,10 +63,15 @@ class FakeDisplay : public Display {
 // the held state of the left button. buttonScript is consumed one entry per
 // ButtonIsDown call; when it is empty, buttonHeld answers. onButtonQuery runs
 // before each answer (a test can move the pointer there, or the clock).
+// keyOfChar names the key whose press typed a character code (codes not in it
+// were typed by no counted key); TakeKeyPressOfLastChar uses up one press of
+// that key while any is counted, and records the key in pressesTaken.
 class FakeInput : public Input {
  public:
   std::map<int32_t, int32_t> keyHits;
   std::deque<int32_t> typed;
+  std::map<int32_t, int32_t> keyOfChar;
+  std::vector<int32_t> pressesTaken;
   int32_t x = 0, y = 0;
   bool buttonHeld = false;
   std::deque<bool> buttonScript;
@@ -86,10 +91,21 @@ class FakeInput : public Input {
   }
   int32_t NextTypedChar() override {
     if (onTypedQuery) onTypedQuery();
+    lastChar_ = 0;
     if (typed.empty()) return 0;
     const int32_t c = typed.front();
     typed.pop_front();
+    lastChar_ = c;
     return c;
+  }
+  void TakeKeyPressOfLastChar() override {
+    const auto key = keyOfChar.find(lastChar_);
+    lastChar_ = 0;
+    if (key == keyOfChar.end()) return;
+    const auto hits = keyHits.find(key->second);
+    if (hits == keyHits.end()) return;
+    pressesTaken.push_back(key->second);
+    if (--hits->second <= 0) keyHits.erase(hits);
   }
   int32_t PointerX() override { return x; }
   int32_t PointerY() override { return y; }
@@ -108,6 +124,9 @@ class FakeInput : public Input {
     --closeRequests;
     return true;
   }
+
+ private:
+  int32_t lastChar_ = 0;
 };
 
 class FakeConsole : public Console {

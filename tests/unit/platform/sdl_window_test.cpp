@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,12 @@ class SdlWindowTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     os.title = u"Quillon Music Education Software   Trainer caption";
+    frozenTicks.reset();
   }
+  // The window's clock: SDL's, or a reading that stands still while a test
+  // sets one, so that a query is known to come within a frame of a turn.
+  static inline std::optional<uint64_t> frozenTicks;
+  static uint64_t Ticks() { return frozenTicks ? *frozenTicks : SDL_GetTicks64(); }
   void Open(int hertz = 60) {
     window.OpenGraphics(660, 760, 0, hertz, 0);
     ASSERT_TRUE(window.IsOpen());
@@ -106,7 +112,7 @@ class SdlWindowTest : public ::testing::Test {
 
   Canvas canvas;
   testing::FakeOs os;
-  SdlWindow window{canvas, os, SdlWindow::VideoDrivers::kAny};
+  SdlWindow window{canvas, os, SdlWindow::VideoDrivers::kAny, &Ticks};
 };
 
 TEST_F(SdlWindowTest, BeforeTheWindowOpensEveryQueryAnswersNothing) {
@@ -334,8 +340,9 @@ TEST_F(SdlWindowTest, PollingAHeldButtonOrAnEmptyQueueWaits) {
 }
 
 // Events are taken once a turn: what arrives after it waits for the next one,
-// for every query that does not wait itself.
+// for every query that does not wait itself and comes within a frame period.
 TEST_F(SdlWindowTest, QueriesAnswerFromTheEventsTakenAtTheTurn) {
+  frozenTicks = 1000;
   Open();
   PushKey(SDL_SCANCODE_SPACE, SDLK_SPACE);
   PushMotion(40, 50);
@@ -355,66 +362,123 @@ TEST_F(SdlWindowTest, QueriesAnswerFromTheEventsTakenAtTheTurn) {
   EXPECT_TRUE(window.CloseRequested());
 }
 
-// A character read from the queue takes the press of the key that typed it,
-// so a key taken as a character (by the driver screen) is not seen again as a
-// press; a press whose character nobody read still counts.
+// A query that no turn served within the last frame period handles the
+// pending events itself: before the first frame (start-up reads its tables
+// then, asking for Escape), and when the program has not presented a frame
+// for a while.
+TEST_F(SdlWindowTest, AQueryBeforeTheFirstFrameTakesThePendingEvents) {
+  window.OpenGraphics(660, 760, 0, 60, 0);
+  ASSERT_TRUE(window.IsOpen());
+  PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  EXPECT_EQ(window.KeyHitCount(27), 1);
+  PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  EXPECT_EQ(window.KeyHitCount(27), 2);  // every such query looks again
+  PushMotion(40, 50);
+  EXPECT_EQ(window.PointerX(), 40);
+  EXPECT_EQ(window.PointerY(), 50);
+}
+
+TEST_F(SdlWindowTest, AQueryAFramePeriodAfterTheTurnTakesThePendingEvents) {
+  frozenTicks = 1000;
+  Open();
+  PushKey(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  PushButton(true, SDL_BUTTON_LEFT, 40, 50);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  *frozenTicks += 16;  // still within the 16.7 ms of the turn
+  EXPECT_EQ(window.KeyHitCount(32), 0);
+  EXPECT_FALSE(window.ButtonIsDown(1));
+  *frozenTicks += 1;
+  EXPECT_EQ(window.KeyHitCount(32), 1);
+  // That look serves the next frame period's queries, as a turn's does.
+  PushKey(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  EXPECT_EQ(window.KeyHitCount(32), 0);
+  EXPECT_EQ(window.PointerX(), 40);
+  EXPECT_TRUE(window.CloseRequested());
+  *frozenTicks += 17;
+  EXPECT_EQ(window.KeyHitCount(32), 1);
+  // After the next turn its events serve the queries again.
+  Turn();
+  PushKey(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  EXPECT_EQ(window.KeyHitCount(32), 0);
+  EXPECT_TRUE(window.ButtonIsDown(1));  // held: looks again
+}
+
+// Characters and key presses are kept apart: reading a character takes no
+// press, so a press waits for KeyHitCount (Escape for the main loop) however
+// many characters are read and dropped. The reader of an answer uses up the
+// press of the key that typed it, so that key is not acted on again; a press
+// already asked for, or used up, is not taken twice.
 struct TypedKeyCase {
   const char* name;
   std::function<void()> push;
   int32_t code;       // the key asked for afterwards
-  int32_t readChars;  // characters read before asking
+  const char* reads;  // per character: 'r' read it, 't' read it and take its press
   int32_t expectedHits;
 };
 
 class TypedKeyTest : public SdlWindowTest, public ::testing::WithParamInterface<TypedKeyCase> {};
 
-TEST_P(TypedKeyTest, ACharacterReadTakesThePressThatTypedIt) {
+TEST_P(TypedKeyTest, OnlyTakingTheLastCharactersPressUsesItUp) {
   const TypedKeyCase& c = GetParam();
   Open();
   c.push();
   Turn();
-  for (int32_t i = 0; i < c.readChars; ++i) EXPECT_NE(window.NextTypedChar(), 0) << i;
+  for (const char* r = c.reads; *r != 0; ++r) {
+    EXPECT_NE(window.NextTypedChar(), 0) << (r - c.reads);
+    if (*r == 't') window.TakeKeyPressOfLastChar();
+  }
   EXPECT_EQ(window.KeyHitCount(c.code), c.expectedHits);
 }
+
+void PushDigit0() { SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0"); }
+void PushEscape() { SdlWindowTest::PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TypedKeyTest,
     ::testing::Values(
-        TypedKeyCase{"digit_read_as_character",
-                     [] { SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0"); }, 48, 1, 0},
-        TypedKeyCase{"digit_not_read",
-                     [] { SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0"); }, 48, 0, 1},
-        TypedKeyCase{"two_digits_one_read",
+        TypedKeyCase{"digit_taken_as_an_answer", PushDigit0, 48, "t", 0},
+        TypedKeyCase{"digit_read_and_dropped", PushDigit0, 48, "r", 1},
+        TypedKeyCase{"digit_not_read", PushDigit0, 48, "", 1},
+        TypedKeyCase{"two_digits_one_taken",
                      [] {
-                       SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0");
-                       SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, SDLK_0, "0");
+                       PushDigit0();
+                       PushDigit0();
                      },
-                     48, 1, 1},
+                     48, "t", 1},
         // A layout whose key at the place of 0 types another character.
         TypedKeyCase{"digit_key_typing_a_letter",
                      [] {
                        SdlWindowTest::PushTypedKey(SDL_SCANCODE_0, static_cast<SDL_Keycode>(0xE0),
                                                    "\xC3\xA0");
                      },
-                     48, 1, 0},
-        TypedKeyCase{"escape_read_as_character",
-                     [] { SdlWindowTest::PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); }, 27, 1, 0},
-        TypedKeyCase{"letter_read_as_character",
-                     [] { SdlWindowTest::PushTypedKey(SDL_SCANCODE_A, SDLK_a, "a"); }, 65, 1, 0},
+                     48, "t", 0},
+        TypedKeyCase{"escape_read_and_dropped", PushEscape, 27, "r", 1},
+        TypedKeyCase{"escape_then_digit_both_dropped",
+                     [] {
+                       PushEscape();
+                       PushDigit0();
+                     },
+                     27, "rr", 1},
+        TypedKeyCase{"escape_taken", PushEscape, 27, "t", 0},
+        TypedKeyCase{"letter_taken_as_an_answer",
+                     [] { SdlWindowTest::PushTypedKey(SDL_SCANCODE_A, SDLK_a, "a"); }, 65, "t", 0},
         // Text that no press of a counted key typed takes no press.
         TypedKeyCase{"text_after_a_key_without_text",
                      [] {
                        SdlWindowTest::PushKey(SDL_SCANCODE_F4, SDLK_F4);
                        SdlWindowTest::PushText("x");
                      },
-                     115, 1, 1},
+                     115, "t", 1},
         TypedKeyCase{"repeated_text_takes_no_second_press",
                      [] {
                        SdlWindowTest::PushTypedKey(SDL_SCANCODE_1, SDLK_1, "1");
                        SdlWindowTest::PushTypedKey(SDL_SCANCODE_1, SDLK_1, "1");
                        SdlWindowTest::PushTypedKey(SDL_SCANCODE_1, SDLK_1, "1", /*repeat=*/true);
                      },
-                     49, 3, 0}),
+                     49, "ttt", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SdlWindowTest, APressAlreadyCountedIsNotTakenAgainByItsCharacter) {
@@ -423,10 +487,14 @@ TEST_F(SdlWindowTest, APressAlreadyCountedIsNotTakenAgainByItsCharacter) {
   Turn();
   EXPECT_EQ(window.KeyHitCount(51), 1);  // the exercise screen acts on the key
   PushTypedKey(SDL_SCANCODE_3, SDLK_3, "3");
+  PushTypedKey(SDL_SCANCODE_3, SDLK_3, "3");
   Turn();
-  EXPECT_EQ(window.NextTypedChar(), '3');  // the first press's character, dropped
-  EXPECT_EQ(window.NextTypedChar(), '3');  // the second press, taken as a character
-  EXPECT_EQ(window.KeyHitCount(51), 0);
+  EXPECT_EQ(window.NextTypedChar(), '3');  // the first press's character: that
+  window.TakeKeyPressOfLastChar();         // press was asked for, nothing to take
+  EXPECT_EQ(window.NextTypedChar(), '3');  // the second press's, used up once
+  window.TakeKeyPressOfLastChar();
+  window.TakeKeyPressOfLastChar();
+  EXPECT_EQ(window.KeyHitCount(51), 1);  // the third press still counts
 }
 
 // What the window shows is the canvas, pixel for pixel, after every frame;

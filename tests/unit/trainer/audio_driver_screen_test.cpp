@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <deque>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -32,12 +33,21 @@ class AudioDriverScreenTest : public ::testing::Test {
         LoadFontFromUrl(fake.streams, u"ZIP::Incbin::RB5.ZIP//arial.ttf", 20, 0);
     ASSERT_TRUE(state.resources.LargeFont && state.resources.ButtonFont);
     SetNames({u"A0", u"A1", u"A2", u"A3", u"A4", u"Null"});
+    // The keys that type characters: digits, letters, Space and Escape.
+    auto& keyOf = fake.input.keyOfChar;
+    for (int32_t c = '0'; c <= '9'; ++c) keyOf[c] = c;
+    for (int32_t c = 'A'; c <= 'Z'; ++c) keyOf[c] = keyOf[c + ('a' - 'A')] = c;
+    keyOf[key::kSpace] = key::kSpace;
+    keyOf[key::kEscape] = key::kEscape;
     // Every poll for a typed character takes a millisecond; the scripted
-    // characters arrive at their times.
+    // characters arrive at their times, each with the press of its key.
     fake.input.onTypedQuery = [this] {
       fake.clock.Advance(1);
       while (!arrivals.empty() && !ClockIsPast(arrivals.front().first, fake.clock.now)) {
-        fake.input.typed.push_back(arrivals.front().second);
+        const int32_t code = arrivals.front().second;
+        fake.input.typed.push_back(code);
+        const auto key = fake.input.keyOfChar.find(code);
+        if (key != fake.input.keyOfChar.end()) ++fake.input.keyHits[key->second];
         arrivals.pop_front();
       }
     };
@@ -134,6 +144,52 @@ TEST_F(AudioDriverScreenTest, CharactersTypedBeforeTheWaitAreDropped) {
   EXPECT_EQ(fake.audio.selected, std::vector<std::string>{"A3"});
   EXPECT_EQ(TasteLines(), std::vector<std::string>{"Taste 1"});
 }
+
+// The screen reads characters, not key presses: of the presses behind the
+// characters it reads, it uses up only its answer's, so that the exercise
+// screen does not act on that key again; Escape stays counted for the main
+// loop, which ends the program after the exercise.
+struct PressCase {
+  const char* name;
+  std::map<int32_t, int32_t> hitsBefore;  // presses counted when the screen opens
+  std::deque<int32_t> waiting;            // characters typed before it opened
+  int32_t answer;                         // typed in the screen; 0: none
+  std::map<int32_t, int32_t> hitsAfter;   // presses still counted when it closed
+  std::vector<int32_t> taken;             // the keys whose press it used up
+};
+
+class KeyPressTest : public AudioDriverScreenTest,
+                     public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(KeyPressTest, OnlyTheAnswersPressIsUsedUpAndEscapeNever) {
+  const PressCase& c = GetParam();
+  fake.input.keyHits = c.hitsBefore;
+  fake.input.typed = c.waiting;
+  if (c.answer != 0) TypeAt(500, c.answer);
+  AudioDriverScreen(state, fake.platform, 1);
+  EXPECT_EQ(fake.input.keyHits, c.hitsAfter);
+  EXPECT_EQ(fake.input.pressesTaken, c.taken);
+  const std::string first = "Taste " + std::to_string(c.answer != 0 ? c.answer : 1);
+  ASSERT_FALSE(TasteLines().empty());
+  EXPECT_EQ(TasteLines().front(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, KeyPressTest,
+    ::testing::Values(
+        // Escape pressed during the exercise, then the digit 1 that opened
+        // the screen (whose press the exercise screen has read).
+        PressCase{"escape_waiting_when_the_screen_opens", {{27, 1}}, {27, 49}, 0, {{27, 1}}, {}},
+        PressCase{"letter_waiting_when_the_screen_opens", {{65, 1}}, {97, 49}, 0, {{65, 1}}, {}},
+        PressCase{"escape_typed_in_the_screen", {}, {49}, 27, {{27, 1}}, {}},
+        PressCase{
+            "escape_typed_in_the_screen_after_another", {{27, 1}}, {27, 49}, 27, {{27, 2}}, {}},
+        PressCase{"digit_typed_in_the_screen", {}, {49}, 50, {}, {50}},
+        PressCase{"digit_that_closes_the_screen", {}, {49}, 52, {}, {52}},
+        PressCase{"letter_typed_in_the_screen", {{27, 1}}, {27, 49}, 97, {{27, 1}}, {65}},
+        PressCase{"space_typed_in_the_screen", {}, {49}, 32, {}, {32}},
+        PressCase{"character_of_no_counted_key", {{27, 1}}, {49}, 0xE9, {{27, 1}}, {}}),
+    ::tralindo::testing::ParamName());
 
 struct TypedCase {
   int listed;      // drivers before "Null"
