@@ -1,11 +1,11 @@
 #include "pitch/fft.h"
 
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <utility>
 #include <vector>
+
+#include "pitch/fft_twiddles.h"
 
 // Products and sums are rounded one operation at a time: a fused multiply-add
 // would round the butterflies and the twiddle update differently and move the
@@ -29,60 +29,11 @@
 
 namespace tralindo {
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr int32_t kMaxStages = 30;
 // Below 2^7 points the stages run one butterfly at a time.
 constexpr int32_t kSmallestVectorStages = 7;
 
 int32_t StageCount(int32_t n) {
   return static_cast<int32_t>(std::log(static_cast<double>(n)) / std::log(2.0));
-}
-
-// The twiddle factors of every stage of a transform of 2^m points, as the
-// single-precision recurrence gives them: stage l (le2 = 2^(l-1)) holds its
-// le2 factors at entries le2 - 1 .. 2 le2 - 2, widened to double (exactly)
-// so that the butterflies read them without a conversion. They depend only
-// on the size, so each size's table is made once, at its first transform.
-struct TwiddleTable {
-  std::vector<double> re, im;
-};
-
-TwiddleTable MakeTwiddleTable(int32_t m) {
-  TwiddleTable table;
-  const size_t count = (size_t{1} << m) - 1;
-  table.re.resize(count);
-  table.im.resize(count);
-  for (int32_t l = 1; l <= m; ++l) {
-    const int32_t le = static_cast<int32_t>(std::pow(2.0, static_cast<double>(l)));
-    const int32_t le2 = le / 2;
-    // The step angle of 180 / le2 degrees; the minus sign makes it a forward
-    // transform. The twiddle factor is carried in single precision, each
-    // update computed from the old pair.
-    const double stepRadians = (180.0 / static_cast<double>(le2)) * (kPi / 180.0);
-    const float sr = static_cast<float>(std::cos(stepRadians));
-    const double si = -std::sin(stepRadians);
-    float ur = 1.0f;
-    float ui = 0.0f;
-    double* re = table.re.data() + (le2 - 1);
-    double* im = table.im.data() + (le2 - 1);
-    for (int32_t jj = 0; jj < le2; ++jj) {
-      re[jj] = ur;
-      im[jj] = ui;
-      const double oldR = ur;
-      const double oldI = ui;
-      ur = static_cast<float>(oldR * static_cast<double>(sr) - oldI * si);
-      ui = static_cast<float>(oldR * si + oldI * static_cast<double>(sr));
-    }
-  }
-  return table;
-}
-
-const TwiddleTable& TwiddlesOfSize(int32_t m) {
-  static std::array<std::once_flag, kMaxStages + 1> made;
-  static std::array<TwiddleTable, kMaxStages + 1> tables;
-  const size_t index = static_cast<size_t>(m);
-  std::call_once(made[index], [m, index] { tables[index] = MakeTwiddleTable(m); });
-  return tables[index];
 }
 
 inline uint32_t ReverseBits(uint32_t x, int32_t bits) {
@@ -133,12 +84,12 @@ void BitReverseSmall(int32_t n, float* re, float* im) {
 }
 
 // The butterflies of one stage after another, for the small sizes.
-void SmallTransform(int32_t n, int32_t m, float* re, float* im, const TwiddleTable& twiddles) {
+void SmallTransform(int32_t n, int32_t m, float* re, float* im, FftTwiddles twiddles) {
   BitReverseSmall(n, re, im);
   for (int32_t l = 1; l <= m; ++l) {
     const int32_t le2 = 1 << (l - 1);
-    const double* wr = twiddles.re.data() + (le2 - 1);
-    const double* wi = twiddles.im.data() + (le2 - 1);
+    const double* wr = twiddles.re + (le2 - 1);
+    const double* wi = twiddles.im + (le2 - 1);
     for (int32_t base = 0; base < n; base += 2 * le2) {
       for (int32_t b = 0; b < le2; ++b) {
         const int32_t i = base + b;
@@ -248,7 +199,7 @@ template <int W>
 template <int W>
 struct FirstTwiddles {
   using D = typename Vec<W>::D;
-  explicit FirstTwiddles(const TwiddleTable& table)
+  explicit FirstTwiddles(FftTwiddles table)
       : r{Broadcast<W>(table.re[0]), Broadcast<W>(table.re[1]), Broadcast<W>(table.re[2]),
           Broadcast<W>(table.re[3]), Broadcast<W>(table.re[5]), Broadcast<W>(table.re[4]),
           Broadcast<W>(table.re[6])},
@@ -284,12 +235,12 @@ template <int W>
 template <int W>
 [[gnu::always_inline]] inline void TwoSortedStages(int32_t n, int32_t first, float* re,
                                                    const float* imIn, float* imOut,
-                                                   const TwiddleTable& twiddles) {
+                                                   FftTwiddles twiddles) {
   const int32_t h = 1 << (first - 1);
-  const double* w1r = twiddles.re.data() + (h - 1);
-  const double* w1i = twiddles.im.data() + (h - 1);
-  const double* w2r = twiddles.re.data() + (2 * h - 1);
-  const double* w2i = twiddles.im.data() + (2 * h - 1);
+  const double* w1r = twiddles.re + (h - 1);
+  const double* w1i = twiddles.im + (h - 1);
+  const double* w2r = twiddles.re + (2 * h - 1);
+  const double* w2i = twiddles.im + (2 * h - 1);
   for (int32_t base = 0; base < n; base += 4 * h) {
     for (int32_t t = 0; t < h; t += W) {
       Lanes<W> x[4];
@@ -317,10 +268,10 @@ template <int W>
 template <int W>
 [[gnu::always_inline]] inline void OneSortedStage(int32_t n, int32_t l, float* re,
                                                   const float* imIn, float* imOut,
-                                                  const TwiddleTable& twiddles) {
+                                                  FftTwiddles twiddles) {
   const int32_t h = 1 << (l - 1);
-  const double* wr = twiddles.re.data() + (h - 1);
-  const double* wi = twiddles.im.data() + (h - 1);
+  const double* wr = twiddles.re + (h - 1);
+  const double* wi = twiddles.im + (h - 1);
   for (int32_t base = 0; base < n; base += 2 * h) {
     for (int32_t t = 0; t < h; t += W) {
       Lanes<W> lo{LoadFloats<W>(re + base + t), LoadFloats<W>(imIn + base + t)};
@@ -339,7 +290,7 @@ template <int W>
 // writes them to im.
 template <int W>
 [[gnu::always_inline]] inline void LaterStages(int32_t n, int32_t m, float* re, float* work,
-                                               float* im, const TwiddleTable& twiddles) {
+                                               float* im, FftTwiddles twiddles) {
   int32_t l = 4;
   for (; l + 1 <= m; l += 2) {
     TwoSortedStages<W>(n, l, re, work, l + 1 == m ? im : work, twiddles);
@@ -352,7 +303,7 @@ template <int W>
 // other stages.
 template <int W>
 [[gnu::always_inline]] inline void TransformInPlace(int32_t n, int32_t m, float* re, float* im,
-                                                    const TwiddleTable& twiddles) {
+                                                    FftTwiddles twiddles) {
   const FirstTwiddles<W> first(twiddles);
   const int32_t eighth = n / 8;
   for (int32_t t = 0; t < eighth; t += W) {
@@ -455,8 +406,7 @@ template <int W>
 // sets with those of re; the last pass writes them to im.
 template <int W>
 [[gnu::always_inline]] inline void TransformReal(int32_t n, int32_t m, const float* in, float* re,
-                                                 float* work, float* im,
-                                                 const TwiddleTable& twiddles) {
+                                                 float* work, float* im, FftTwiddles twiddles) {
   constexpr int32_t kLaneBits = W == 8 ? 3 : 2;
   const int32_t tileBits = m - 3 - 1 - kLaneBits;
   const FirstTwiddles<W> first(twiddles);
@@ -510,11 +460,11 @@ template <int W>
 void MagnitudesBaseline(int32_t count, const float* re, const float* im, float* magnitude) {
   Magnitudes(count, re, im, magnitude);
 }
-void InPlaceBaseline(int32_t n, int32_t m, float* re, float* im, const TwiddleTable& twiddles) {
+void InPlaceBaseline(int32_t n, int32_t m, float* re, float* im, FftTwiddles twiddles) {
   TransformInPlace<4>(n, m, re, im, twiddles);
 }
 void RealBaseline(int32_t n, int32_t m, const float* in, float* re, float* work, float* im,
-                  const TwiddleTable& twiddles) {
+                  FftTwiddles twiddles) {
   TransformReal<4>(n, m, in, re, work, im, twiddles);
 }
 
@@ -528,19 +478,19 @@ void RealBaseline(int32_t n, int32_t m, const float* in, float* re, float* work,
   Magnitudes(count, re, im, magnitude);
 }
 [[gnu::target("avx2")]] void InPlaceAvx2(int32_t n, int32_t m, float* re, float* im,
-                                         const TwiddleTable& twiddles) {
+                                         FftTwiddles twiddles) {
   TransformInPlace<4>(n, m, re, im, twiddles);
 }
 [[gnu::target("avx2")]] void RealAvx2(int32_t n, int32_t m, const float* in, float* re, float* work,
-                                      float* im, const TwiddleTable& twiddles) {
+                                      float* im, FftTwiddles twiddles) {
   TransformReal<4>(n, m, in, re, work, im, twiddles);
 }
 [[gnu::target("avx512f")]] void InPlaceAvx512(int32_t n, int32_t m, float* re, float* im,
-                                              const TwiddleTable& twiddles) {
+                                              FftTwiddles twiddles) {
   TransformInPlace<8>(n, m, re, im, twiddles);
 }
 [[gnu::target("avx512f")]] void RealAvx512(int32_t n, int32_t m, const float* in, float* re,
-                                           float* work, float* im, const TwiddleTable& twiddles) {
+                                           float* work, float* im, FftTwiddles twiddles) {
   TransformReal<8>(n, m, in, re, work, im, twiddles);
 }
 #endif
@@ -585,7 +535,7 @@ const std::vector<FftVariant>& SupportedFftVariants() {
 
 int32_t FftWithVariant(FftVariant variant, int32_t n, float* re, float* im) {
   const int32_t m = StageCount(n);
-  const TwiddleTable& twiddles = TwiddlesOfSize(m);
+  FftTwiddles twiddles = TwiddlesOfSize(m);
   if (m < kSmallestVectorStages) {
     SmallTransform(n, m, re, im, twiddles);
     return 0;
@@ -615,7 +565,7 @@ void FftOfRealWithVariant(FftVariant variant, int32_t n, const float* in, float*
     FftWithVariant(variant, n, re, im);
     return;
   }
-  const TwiddleTable& twiddles = TwiddlesOfSize(m);
+  FftTwiddles twiddles = TwiddlesOfSize(m);
   float* work = WorkArray(n, im);
   switch (variant) {
 #if defined(TRALINDO_X86_VARIANTS)
