@@ -4,7 +4,6 @@ server killed and started again on the same socket."""
 
 import os
 import re
-import subprocess
 import time
 
 import harness as h
