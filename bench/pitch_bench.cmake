@@ -1,3 +1,3 @@
-# The reference transform of the pitch benchmark comes from FFTW (single precision).
-pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+# The reference transform of the pitch benchmark comes from FFTW (single
+# precision); bench/CMakeLists.txt leaves the benchmark out without it.
 target_link_libraries(pitch_bench PRIVATE PkgConfig::FFTW3F)

@@ -308,8 +308,17 @@ def _confirm_box(hx, wid, confirmed, what):
 def installer(hx):
     """Without the OpenAL library: the German manual goes to the desktop,
     two German notices frame the archive's installer, which runs, no window
-    opens, and the program ends with status 0."""
-    hx.fake_desktop()
+    opens, and the program ends with status 0. The library, bound over with
+    an empty file, is still listed by ldconfig, so the installer installs it
+    again; it runs as root inside `unshare` and calls the package manager
+    itself, for which a recorder that refuses stands in."""
+    record = hx.fake_desktop()
+    apt_get = os.path.join(hx.workdir, "fake-bin", "apt-get")
+    with open(apt_get, "w") as f:
+        f.write("#!/bin/sh\n"
+                "printf '%%s\\n' \"$@\" > \"%s/apt-get-$(date +%%s%%N).args\"\n"
+                "exit 100\n" % record)
+    os.chmod(apt_get, 0o755)
     hx.start_all(recorder=False)
     script = 'mount --bind /dev/null %s && exec "$0"' % h.OPENAL_LIBRARY
     wrapper = ["unshare", "-m"] if os.geteuid() == 0 else ["unshare", "-r", "-m"]
@@ -337,6 +346,10 @@ def installer(hx):
     h.log("the installer said %r" % ran.text)
     second, title = _wait_for_box(hx, trainer)
     h.check(title == first_title, "the second notice is captioned %r" % title)
+    calls = [open(os.path.join(record, n)).read().split() for n in sorted(os.listdir(record))
+             if n.startswith("apt-get-")]
+    h.check(calls == [["install", "-y", "--reinstall", "libopenal1"]],
+            "the installer did not install the broken library again: %r" % calls)
     seen.add((second, title) + hx.window_geometry(second))
     trainer.wait_for_line(r"^ergebniss: Jetzt bitte Tralindo erneut starten!$", 5)
     hx.screenshot(second, "second-notice")

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <concepts>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace tralindo::testing {
@@ -37,15 +39,33 @@ std::string ParamText(const T& value, size_t index) {
     return value < 0 ? "minus" + std::to_string(-static_cast<long long>(value))
                      : std::to_string(value);
   } else if constexpr (std::is_floating_point_v<T>) {
-    std::string text = std::to_string(value);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (!text.empty() && text.back() == '.') text.pop_back();
+    // The shortest text that reads back as the same value: 65.4f is "65.4".
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    const std::string text(buffer, end);
     return value < 0 ? "minus" + text.substr(1) : text;
   } else if constexpr (std::is_convertible_v<T, std::string>) {
     return std::string(value);
+  } else if constexpr (std::is_convertible_v<T, std::u16string_view>) {
+    // The program's texts: ASCII letters kept, every other character '_'.
+    std::string text;
+    for (const char16_t c : std::u16string_view(value)) {
+      text += c < 0x80 ? static_cast<char>(c) : '_';
+    }
+    return text;
   } else {
     return "case" + std::to_string(index);
   }
+}
+
+// A case's name from words and values, joined by '_', for suites whose cases
+// have no name of their own: CaseName("up_from", 4, "by", 3) is
+// "up_from_4_by_3".
+template <class... Parts>
+std::string CaseName(const Parts&... parts) {
+  std::string name;
+  ((name += (name.empty() ? "" : "_") + ParamText(parts, 0)), ...);
+  return TestNameOf(name);
 }
 
 struct ParamName {

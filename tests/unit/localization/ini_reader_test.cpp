@@ -177,7 +177,11 @@ INSTANTIATE_TEST_SUITE_P(Positions, EndRuleTest,
                                            EndRuleCase{9999, 12000, 0},
                                            EndRuleCase{10000, 12000, 2001},
                                            EndRuleCase{12301, 12308, 8}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<EndRuleCase>& info) {
+                           return ::tralindo::testing::CaseName("last_line_at",
+                                                                info.param.lastLineStart, "of",
+                                                                info.param.textLength);
+                         });
 
 TEST(ReadIniValue, EscapeStopsTheLoadingAndIsUsedUp) {
   ReaderFixture f(Bytes("[S]\r\n1=a\r\n2=b\r\n3=c"));

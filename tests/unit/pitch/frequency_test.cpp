@@ -32,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FoldCase{65.4f, 65.4f / 4.0f}, FoldCase{32.7f, 32.7f / 2.0f},
                       FoldCase{261.0f, 32.625f}, FoldCase{262.0f, 16.375f},
                       FoldCase{22048.0f, 22048.0f / 1024.0f}),
-    ::tralindo::testing::ParamName());
+    [](const ::testing::TestParamInfo<FoldCase>& info) {
+      return ::tralindo::testing::CaseName(info.param.input, "Hz");
+    });
 
 TEST(FoldFrequency, SixtyFiveFourEndsAtSixteenThirtyFive) {
   EXPECT_NEAR(FoldFrequency(65.4f), 16.35f, 1e-6f);
@@ -80,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // 32.625 lies above all twelve boundaries: k = 12, class 0.
                       TallyCase{261.0f, 0}, TallyCase{262.0f, 0}, TallyCase{51.0f, 8},
                       TallyCase{50.0f, 7}, TallyCase{22048.0f, 5}),
-    ::tralindo::testing::ParamName());
+    [](const ::testing::TestParamInfo<TallyCase>& info) {
+      return ::tralindo::testing::CaseName(info.param.input, "Hz_is_class", info.param.pitchClass);
+    });
 
 // The boundaries of the pitch classes, as folded frequencies to five decimals.
 // Each input is twice the folded value, so one exact halving brings it there.
@@ -102,7 +106,10 @@ std::vector<TallyCase> BoundaryCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, TallyPitchClassTest, ::testing::ValuesIn(BoundaryCases()),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<TallyCase>& info) {
+                           return ::tralindo::testing::CaseName(info.param.input, "Hz_is_class",
+                                                                info.param.pitchClass);
+                         });
 
 TEST(TallyPitchClass, CountsAccumulate) {
   std::vector<int32_t> tallies(12, 0);

@@ -239,7 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{14, 57, 9}, TypedCase{14, 58, 10}, TypedCase{14, 59, 11}, TypedCase{14, 60, -1},
         // Two: no typed character is accepted.
         TypedCase{2, 48, -1}),
-    ::tralindo::testing::ParamName());
+    [](const ::testing::TestParamInfo<TypedCase>& info) {
+      const TypedCase& c = info.param;
+      return ::tralindo::testing::CaseName(c.listed, "drivers_code", c.code);
+    });
 
 TEST_F(AudioDriverScreenTest, SeveralSwitchesInARowRedrawThePanelEachTime) {
   TypeAt(500, 50);

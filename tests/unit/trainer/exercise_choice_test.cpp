@@ -144,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Steps, ChoiceToneTest,
                                            ToneCase{{0, 6, 5}, 11, 21, 10},
                                            ToneCase{{0, 0, 6}, 0, 11, 11},
                                            ToneCase{{1, 2, 2}, 4, 4, 0}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<ToneCase>& info) {
+                           const ToneCase& c = info.param;
+                           return ::tralindo::testing::CaseName("lower", c.lower, "upper", c.upper);
+                         });
 
 TEST_F(ExerciseChoiceTest, FirstExerciseOfTheStartLessonIsAPrimeOnDOrE) {
   fake.random.SeedRandom(4711);
@@ -197,12 +200,14 @@ TEST_P(ChoiceDistributionTest, IsUniformOverTheExercisesThatPass) {
   EXPECT_LT(chi2, dof + 8.0 * std::sqrt(2.0 * dof)) << passing.size() << " exercises";
 }
 
-INSTANTIATE_TEST_SUITE_P(Lessons, ChoiceDistributionTest,
-                         ::testing::Values(DistributionCase{0, 2, 0, 0},
-                                           DistributionCase{4, 3, 0, 4},
-                                           DistributionCase{7, 5, 7, 11},
-                                           DistributionCase{12, 7, 3, 6}),
-                         ::tralindo::testing::ParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Lessons, ChoiceDistributionTest,
+    ::testing::Values(DistributionCase{0, 2, 0, 0}, DistributionCase{4, 3, 0, 4},
+                      DistributionCase{7, 5, 7, 11}, DistributionCase{12, 7, 3, 6}),
+    [](const ::testing::TestParamInfo<DistributionCase>& info) {
+      const DistributionCase& c = info.param;
+      return ::tralindo::testing::CaseName("max_interval", c.maxInterval, "tones", c.toneCount);
+    });
 
 TEST_F(ExerciseChoiceTest, OnlyThePreviousTargetInTheWayRepeatsItWithOneDraw) {
   Cell(0, 0) = 4;
@@ -255,7 +260,11 @@ INSTANTIATE_TEST_SUITE_P(Lessons, ExhaustedLessonTest,
                          ::testing::Values(ExhaustedCase{12, 2, 3}, ExhaustedCase{9, 4, 5},
                                            ExhaustedCase{0, 6, 7}, ExhaustedCase{12, 7, 7},
                                            ExhaustedCase{9, 7, 7}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<ExhaustedCase>& info) {
+                           const ExhaustedCase& c = info.param;
+                           return ::tralindo::testing::CaseName("max_interval", c.maxInterval,
+                                                                "tones", c.toneCount);
+                         });
 
 TEST_F(ExerciseChoiceTest, DownwardExercisePlaysTheUpperToneAndSingsTheLowerOne) {
   StartLesson(7, 3);
@@ -325,12 +334,14 @@ TEST_P(ChoiceButtonTest, SelectsTheButtonOfTheIntervalClass) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Intervals, ChoiceButtonTest,
-                         ::testing::Values(ButtonCase{{1, 3, 6}, 6, 13},
-                                           ButtonCase{{1, 2, 0}, 8, 14},
-                                           ButtonCase{{1, 1, 0}, 10, 16},
-                                           ButtonCase{{1, 0, 6}, 11, 16}),
-                         ::tralindo::testing::ParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Intervals, ChoiceButtonTest,
+    ::testing::Values(ButtonCase{{1, 3, 6}, 6, 13}, ButtonCase{{1, 2, 0}, 8, 14},
+                      ButtonCase{{1, 1, 0}, 10, 16}, ButtonCase{{1, 0, 6}, 11, 16}),
+    [](const ::testing::TestParamInfo<ButtonCase>& info) {
+      const ButtonCase& c = info.param;
+      return ::tralindo::testing::CaseName("interval", c.interval, "button", c.button);
+    });
 
 TEST_F(ExerciseChoiceTest, TwoExercisesInARowNeverShareATarget) {
   StartLesson(4, 3);

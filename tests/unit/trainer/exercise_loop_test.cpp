@@ -311,23 +311,25 @@ TEST_P(IntervalOfferTest, OffersTheNextIntervalOnlyAboveFiftyPercent) {
   EXPECT_EQ(blinking, c.blinking);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IntervalOfferTest,
-                         ::testing::Values(OfferCase{0, 0.0f, {10}, {}},
-                                           OfferCase{0, 50.0f, {10}, {}},
-                                           OfferCase{0, 51.0f, {10, 11}, {11}},
-                                           OfferCase{2, 50.0f, {10, 11}, {}},
-                                           OfferCase{2, 51.0f, {10, 11, 12}, {12}},
-                                           OfferCase{4, 50.0f, {10, 11, 12}, {}},
-                                           OfferCase{4, 51.0f, {10, 11, 12, 13}, {13}},
-                                           OfferCase{5, 50.0f, {10, 11, 12, 13}, {}},
-                                           OfferCase{5, 51.0f, {10, 11, 12, 13, 14}, {14}},
-                                           OfferCase{7, 50.0f, {10, 11, 12, 13, 14}, {}},
-                                           OfferCase{7, 51.0f, {10, 11, 12, 13, 14, 15}, {15}},
-                                           OfferCase{9, 50.0f, {10, 11, 12, 13, 14, 15}, {}},
-                                           OfferCase{9, 51.0f, {10, 11, 12, 13, 14, 15, 16}, {16}},
-                                           OfferCase{12, 50.0f, {10, 11, 12, 13, 14, 15, 16}, {}},
-                                           OfferCase{12, 99.0f, {10, 11, 12, 13, 14, 15, 16}, {}}),
-                         ::tralindo::testing::ParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, IntervalOfferTest,
+    ::testing::Values(OfferCase{0, 0.0f, {10}, {}}, OfferCase{0, 50.0f, {10}, {}},
+                      OfferCase{0, 51.0f, {10, 11}, {11}}, OfferCase{2, 50.0f, {10, 11}, {}},
+                      OfferCase{2, 51.0f, {10, 11, 12}, {12}},
+                      OfferCase{4, 50.0f, {10, 11, 12}, {}},
+                      OfferCase{4, 51.0f, {10, 11, 12, 13}, {13}},
+                      OfferCase{5, 50.0f, {10, 11, 12, 13}, {}},
+                      OfferCase{5, 51.0f, {10, 11, 12, 13, 14}, {14}},
+                      OfferCase{7, 50.0f, {10, 11, 12, 13, 14}, {}},
+                      OfferCase{7, 51.0f, {10, 11, 12, 13, 14, 15}, {15}},
+                      OfferCase{9, 50.0f, {10, 11, 12, 13, 14, 15}, {}},
+                      OfferCase{9, 51.0f, {10, 11, 12, 13, 14, 15, 16}, {16}},
+                      OfferCase{12, 50.0f, {10, 11, 12, 13, 14, 15, 16}, {}},
+                      OfferCase{12, 99.0f, {10, 11, 12, 13, 14, 15, 16}, {}}),
+    [](const ::testing::TestParamInfo<OfferCase>& info) {
+      const OfferCase& c = info.param;
+      return ::tralindo::testing::CaseName("max_interval", c.maxInterval, "quality", c.quality);
+    });
 
 TEST_F(ExerciseLoopTest, OfferingLeavesTheBlinkOfOtherButtonsAlone) {
   state.lesson.MaxInterval = 2;
@@ -407,7 +409,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, SpacedTextTest,
                                            SpacedCase{u"ABC", 5, 10.0f},     // gap 2.5
                                            SpacedCase{u"WWWW", -24, 30.0f},  // overlap
                                            SpacedCase{u"x", 100, 25.0f}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<SpacedCase>& info) {
+                           const SpacedCase& c = info.param;
+                           return ::tralindo::testing::CaseName(c.text, "extra", c.extra);
+                         });
 
 TEST_F(HeaderTest, EmptyTextDrawsNothing) {
   const uint64_t before = canvas.Generation();

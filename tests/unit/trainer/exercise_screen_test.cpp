@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, DrawTextCenteredTest,
                                            CentredCase{u"c''", 12, 606, 620},
                                            CentredCase{u"...Sopran...", 12, 420, 590},
                                            CentredCase{u"W", 20, 3, 5}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<CentredCase>& info) {
+                           const CentredCase& c = info.param;
+                           return ::tralindo::testing::CaseName(c.text, c.size, "px");
+                         });
 
 // ---- Folding towards the target -------------------------------------------
 
@@ -86,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 51 Hz folds to 25.5, which lies more than 1.45 above c and is halved.
         MoveCase{25.5f, Target(0), 12.75f}, MoveCase{27.5f, Target(9), 27.5f},
         MoveCase{16.4f, Target(11), 32.8f}),
-    ::tralindo::testing::ParamName());
+    [](const ::testing::TestParamInfo<MoveCase>& info) {
+      const MoveCase& c = info.param;
+      return ::tralindo::testing::CaseName(c.folded, "Hz_to", c.target, "Hz");
+    });
 
 // ---- Deviation count -------------------------------------------------------
 
@@ -117,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviationCase{Target(4) / 1.0005f, Target(4), -1.0f},
                       // The largest magnitudes, at a ratio of 1.45 either way.
                       DeviationCase{29.0f, 20.0f, 372.0f}, DeviationCase{20.0f, 29.0f, -372.0f}),
-    ::tralindo::testing::ParamName());
+    [](const ::testing::TestParamInfo<DeviationCase>& info) {
+      const DeviationCase& c = info.param;
+      return ::tralindo::testing::CaseName(c.folded, "Hz_to", c.target, "Hz");
+    });
 
 // ---- Quality -----------------------------------------------------------
 
@@ -147,7 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                       QualityCase{10, 29, 5, 10.0f},  // -19 div 10 truncates to -1
                       QualityCase{10, 30, 5, 15.0f},  // bracket 3
                       QualityCase{100, 41, 61, 120.0f}),
-    ::tralindo::testing::ParamName());  // no upper limit
+    [](const ::testing::TestParamInfo<QualityCase>& info) {
+      const QualityCase& c = info.param;
+      return ::tralindo::testing::CaseName("total", c.total, "remaining", c.remaining,
+                                           "since_reset", c.sinceReset);
+    });  // no upper limit
 
 // ---- The whole screen -----------------------------------------------------
 
@@ -189,7 +202,10 @@ INSTANTIATE_TEST_SUITE_P(Frequencies, SungDeviationTest,
                                            // An octave fold either way keeps the deviation.
                                            SungCase{130.0f, 11, 52, 0}, SungCase{50.0f, 7, 999, -1},
                                            SungCase{0.0f, 0, 999, -1}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<SungCase>& info) {
+                           const SungCase& c = info.param;
+                           return ::tralindo::testing::CaseName(c.hertz, "Hz_to_class", c.target);
+                         });
 
 TEST_F(ExerciseScreenTest, DuringFeedbackTheLastDetectionIsTalliedOnEveryRedraw) {
   state.detection.FrequencyHistory[100] = 440.0f;
@@ -235,7 +251,11 @@ INSTANTIATE_TEST_SUITE_P(Marks, HistoryMarkTest,
                                            MarkCase{440.0f, 300.0f, kNoMark},  // above it
                                            MarkCase{50.0f, 200.0f, kNoMark},   // no detection
                                            MarkCase{0.0f, 200.0f, kNoMark}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<MarkCase>& info) {
+                           const MarkCase& c = info.param;
+                           return ::tralindo::testing::CaseName("newest", c.newest, "oldest",
+                                                                c.oldest);
+                         });
 
 // ---- Quality bar and label --------------------------------------------------
 
@@ -313,7 +333,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{100, 49, 0, 51.0f, 172, 96, Rgb(155, 155, 255)},  // 150.96 wide
                       BarCase{9, 0, 0, 100.0f, 317, 170, Rgb(155, 155, 255)},   // fills exactly
                       BarCase{100, 41, 61, 120.0f, 376, 200, Rgb(155, 155, 255)}),
-    ::tralindo::testing::ParamName());  // 355.2 wide
+    [](const ::testing::TestParamInfo<BarCase>& info) {
+      const BarCase& c = info.param;
+      return ::tralindo::testing::CaseName("quality", c.quality);
+    });  // 355.2 wide
 
 TEST_F(ExerciseScreenTest, ButtonsAreDrawnLastOverTheRestOfTheScreen) {
   state.resources.ButtonImage = testing::SolidImage(126, 69, 10, 200, 30);

@@ -52,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(ResultStates, BackgroundTest,
                          ::testing::Values(BackgroundCase{0, Rgb(255, 255, 255)},
                                            BackgroundCase{1, Rgb(255, 155, 155)},
                                            BackgroundCase{2, Rgb(155, 255, 155)}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<BackgroundCase>& info) {
+                           const BackgroundCase& c = info.param;
+                           return ::tralindo::testing::CaseName("result_state", c.resultState);
+                         });
 
 // ---- Grid, bold lines and labels ----------------------------------------
 
@@ -172,7 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{-10.0f, -3, Rgb(60, 255, 0)}, MarkerCase{-12.0f, -4, Rgb(72, 255, 0)},
         MarkerCase{39.0f, 13, Rgb(234, 255, 0)}, MarkerCase{40.0f, 13, Rgb(255, 255, 0)},
         MarkerCase{80.0f, 27, Rgb(255, 15, 0)}, MarkerCase{250.0f, 87, Rgb(255, 15, 0)}),
-    ::tralindo::testing::ParamName());
+    [](const ::testing::TestParamInfo<MarkerCase>& info) {
+      const MarkerCase& c = info.param;
+      return ::tralindo::testing::CaseName("deviation", c.deviation);
+    });
 
 class NoMarkerTest : public FrequencyWindowTest, public ::testing::WithParamInterface<float> {};
 
@@ -300,7 +306,11 @@ INSTANTIATE_TEST_SUITE_P(Counters, ProgressTest,
                          ::testing::Values(ProgressCase{20.0f, 3, 3}, ProgressCase{20.0f, 15, 10},
                                            ProgressCase{999.0f, 3, 0}, ProgressCase{999.0f, 15, 0},
                                            ProgressCase{-5.0f, 0, 0}, ProgressCase{-5.0f, -2, 0}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<ProgressCase>& info) {
+                           const ProgressCase& c = info.param;
+                           return ::tralindo::testing::CaseName("deviation", c.deviation, "counter",
+                                                                c.counter);
+                         });
 
 }  // namespace
 }  // namespace tralindo

@@ -180,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(Borders, MouseAreaTest,
                              AreaCase{600, 50, Area::None}, AreaCase{659, 89, Area::Flag},
                              AreaCase{610, 90, Area::Buttons}, AreaCase{640, 90, Area::None},
                              AreaCase{300, 300, Area::None}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<AreaCase>& info) {
+                           const AreaCase& c = info.param;
+                           return ::tralindo::testing::CaseName("at", c.x, c.y);
+                         });
 
 TEST_F(InputHandlingTest, PressOnTheFlagOverlapWithoutAButtonDoesNothing) {
   PressAt(610, 85);
@@ -218,7 +221,10 @@ INSTANTIATE_TEST_SUITE_P(Intervals, ButtonActionTest,
                          ::testing::Values(ButtonCase{10, 0}, ButtonCase{11, 2}, ButtonCase{12, 4},
                                            ButtonCase{13, 5}, ButtonCase{14, 7}, ButtonCase{15, 9},
                                            ButtonCase{16, 12}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<ButtonCase>& info) {
+                           const ButtonCase& c = info.param;
+                           return ::tralindo::testing::CaseName("button", c.nr);
+                         });
 
 TEST_F(InputHandlingTest, FirstToneAndReplayButtons) {
   PlaceButton(2, 500, 100);
@@ -309,7 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SliderCase{390, 360, 368, 11, 12}, SliderCase{405, 375, 368, 11, 12},
                       SliderCase{406, 376, 384, 0, 24}, SliderCase{414, 384, 384, 0, 24},
                       SliderCase{619, 384, 384, 0, 24}),
-    ::tralindo::testing::ParamName());
+    [](const ::testing::TestParamInfo<SliderCase>& info) {
+      const SliderCase& c = info.param;
+      return ::tralindo::testing::CaseName("pointer_x", c.pointerX);
+    });
 
 TEST_F(InputHandlingTest, SliderKeepsItsLastPositionWhenThePointerLeavesTheStrip) {
   HoldAt(100, 600);

@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(Labels, ButtonLabelTest,
                                            LabelCase{u"|Terz", 1, {{u"", 23}, {u"Terz", 46}}},
                                            LabelCase{u"a|b|c", 2, {{u"a", 23}, {u"b|c", 46}}},
                                            LabelCase{kLong, 2, {{u"x", 23}, {Text(99, u'w'), 46}}}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<LabelCase>& info) {
+                           const LabelCase& c = info.param;
+                           return ::tralindo::testing::CaseName(c.text.substr(0, 12), "da", c.da);
+                         });
 
 // ---- Label colours and blinking ---------------------------------------------
 
@@ -136,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{2, 0, 1, "mid-grey", kImageGrey},
                       // Blinking between firings: the label takes the tint.
                       StateCase{1, 1, 0, "white", kImage}, StateCase{1, 2, 1, "grey", kImageGrey}),
-    ::tralindo::testing::ParamName());
+    [](const ::testing::TestParamInfo<StateCase>& info) {
+      const StateCase& c = info.param;
+      return ::tralindo::testing::CaseName("aktiv", c.aktiv, "blink", c.blink, "color", c.color);
+    });
 
 TEST_F(ButtonsTest, InactiveButtonKeepsItsBlinkPhaseAndTimerEvenWhenRunOut) {
   auto b = Put(10, 350, 350, u"Hilfe", 0);
@@ -200,7 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
                   INT32_MAX - 100,
                   {{INT32_MAX - 200, "white", 1, INT32_MAX - 100},
                    {INT32_MIN + 50, "mid-grey", 2, INT32_MIN + 1050}}}),
-    ::tralindo::testing::ParamName());
+    [](const ::testing::TestParamInfo<BlinkCase>& info) {
+      const BlinkCase& c = info.param;
+      return ::tralindo::testing::CaseName("color", c.color, "timer", c.startTimer);
+    });
 
 // ---- Drawing all buttons -------------------------------------------------------
 
@@ -278,7 +287,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{true, 20, 20, 560, 130, 2, {"2"}},
                       // Released over an inactive button: its number is printed, nothing returned.
                       ClickCase{true, 400, 450, 400, 450, 0, {"11"}}),
-    ::tralindo::testing::ParamName());
+    [](const ::testing::TestParamInfo<ClickCase>& info) {
+      const ClickCase& c = info.param;
+      return ::tralindo::testing::CaseName(c.held ? "pressed_at" : "not_held_at", c.pressX,
+                                           c.pressY, "released_at", c.releaseX, c.releaseY);
+    });
 
 TEST_F(ButtonsTest, KlickAufReturnsTheFirstActiveButtonInSlotOrder) {
   Put(5, 350, 500, u"", 0);

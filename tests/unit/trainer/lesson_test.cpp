@@ -77,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(MaxIntervals, LessonResetTest,
                                            ResetCase{7, {3, 2, 1, 0, -1}, 6, 7},
                                            ResetCase{9, {4, 3, 2, 1, 0, -1}, 6, 7},
                                            ResetCase{12, {6, 5, 4, 3, 2, 1, 0, -1}, 6, 7}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<ResetCase>& info) {
+                           const ResetCase& c = info.param;
+                           return ::tralindo::testing::CaseName("max_interval", c.maxInterval);
+                         });
 
 TEST_F(LessonTest, ResetWritesTheMatrixThenItsThreeLines) {
   StartLesson(4, 2);

@@ -224,7 +224,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, StepThirteenStrokeTest,
                                            StepStrokeCase{
                                                4, 12, 630},  // 11 steps, spacing 45, clipped at 659
                                            StepStrokeCase{5, 7, -1}),
-                         ::tralindo::testing::ParamName());  // 9 steps: beyond the window
+                         [](const ::testing::TestParamInfo<StepStrokeCase>& info) {
+                           const StepStrokeCase& c = info.param;
+                           return ::tralindo::testing::CaseName("tones", c.toneCount,
+                                                                "max_interval", c.maxInterval);
+                         });  // 9 steps: beyond the window
 
 // ---- Voice-range strip -----------------------------------------------------
 
@@ -350,7 +354,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StripTextCase{u"...Tenor...", 220, 590, 38},
                       StripTextCase{u"...Alt...", 320, 590, 38},
                       StripTextCase{u"...Sopran...", 420, 590, 38}),
-    ::tralindo::testing::ParamName());
+    [](const ::testing::TestParamInfo<StripTextCase>& info) {
+      const StripTextCase& c = info.param;
+      return ::tralindo::testing::CaseName(c.text);
+    });
 
 TEST_F(NoteWindowTest, TwentyTwoNamesAtTheWhiteKeysOnly) {
   ASSERT_NE(state.resources.SmallFont, nullptr);

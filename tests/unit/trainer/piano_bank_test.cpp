@@ -120,7 +120,11 @@ INSTANTIATE_TEST_SUITE_P(Indexes, PianoToneTest,
                                            ToneCase{12, 25, 25, 2.0f}, ToneCase{24, 14, 26, 2.0f},
                                            ToneCase{24, 23, 35, 2.0f}, ToneCase{24, 25, 25, 4.0f},
                                            ToneCase{0, -1, -1, 1.0f}, ToneCase{0, -13, -1, 1.0f}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<ToneCase>& info) {
+                           const ToneCase& c = info.param;
+                           return ::tralindo::testing::CaseName("octave", c.octaveOffset, "note",
+                                                                c.note);
+                         });
 
 TEST_F(PianoBankTest, SameNoteTwiceSoundsTwiceWithoutStoppingTheFirst) {
   Load();

@@ -181,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Intervals, LabelIntervalButtonsTest,
                                            LabelCase{6, u"Sekunde", u"Terz", u"Tritonus"},
                                            LabelCase{7, u"Sekunde", u"Terz", u"Quarte"},
                                            LabelCase{11, u"Sekunde", u"Terz", u"Quarte"}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<LabelCase>& info) {
+                           const LabelCase& c = info.param;
+                           return ::tralindo::testing::CaseName("interval", c.interval);
+                         });
 
 TEST_F(ScreenResourcesTest, EachExerciseResetsTheThreeLabelsFirst) {
   LoadScreenResources(state, platform);

@@ -179,7 +179,12 @@ TEST_P(ReplayTest, PlaysTheFirstToneThenTheOtherTwentyOneTimesFadingInSinglePrec
 INSTANTIATE_TEST_SUITE_P(Directions, ReplayTest,
                          ::testing::Values(ReplayCase{1, 4, 3, 7}, ReplayCase{0, 9, 5, 4},
                                            ReplayCase{1, 6, 0, 6}, ReplayCase{0, 6, 0, 6}),
-                         ::tralindo::testing::ParamName());
+                         [](const ::testing::TestParamInfo<ReplayCase>& info) {
+                           const ReplayCase& c = info.param;
+                           return ::tralindo::testing::CaseName(
+                               c.direction == 1 ? "up_from" : "down_from", c.firstTone, "by",
+                               c.interval);
+                         });
 
 TEST_F(ToneQueueTest, AFigureReplacesWhatIsStillQueued) {
   state.exercise = ExerciseState{};
