@@ -33,8 +33,8 @@ std::vector<std::string> SplitDeviceList(const char* list) {
 
 }  // namespace
 
-OpenAlAudioLayer::OpenAlAudioLayer(OpenAlLibrary& library, StreamLayer& streams)
-    : library_(library), al_(library.Functions()), streams_(streams) {
+OpenAlAudioLayer::OpenAlAudioLayer(OpenAlLibrary& library, StreamLayer& streams, Clock& clock)
+    : library_(library), al_(library.Functions()), streams_(streams), clock_(clock) {
   drivers_.push_back(Driver{kNullDriver, DriverKind::kNull, {}});
 }
 

@@ -32,10 +32,10 @@
 
 #include "platform/audio_layer.h"
 #include "platform/channel_slots.h"
+#include "platform/clock.h"
 #include "platform/device_watch.h"
 #include "platform/openal_library.h"
 #include "platform/output_rest.h"
-#include "platform/posix_services.h"
 #include "platform/sound_prefetch.h"
 #include "platform/stream_layer.h"
 #include "platform/vorbis_decoder.h"
@@ -44,7 +44,8 @@ namespace tralindo {
 
 class OpenAlAudioLayer : public AudioLayer, private ChannelSources {
  public:
-  OpenAlAudioLayer(OpenAlLibrary& library, StreamLayer& streams);
+  // The clock times the device's rest and the retries after a loss.
+  OpenAlAudioLayer(OpenAlLibrary& library, StreamLayer& streams, Clock& clock);
   OpenAlAudioLayer(const OpenAlAudioLayer&) = delete;
   OpenAlAudioLayer& operator=(const OpenAlAudioLayer&) = delete;
   ~OpenAlAudioLayer() override;
@@ -128,7 +129,7 @@ class OpenAlAudioLayer : public AudioLayer, private ChannelSources {
   bool deviceIsDefault_ = true;
   std::string deviceName_;
   bool pauseSupported_ = false;
-  MonotonicClock clock_;
+  Clock& clock_;
   OutputRest rest_;
   DeviceWatch watch_;
   bool sourceLimitReached_ = false;
