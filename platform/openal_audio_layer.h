@@ -1,6 +1,10 @@
 // The audio playback layer on OpenAL (see platform/audio_layer.h for what it
-// offers). OpenAL Soft mixes on threads of its own; this layer runs wholly on
-// the caller's thread.
+// offers). OpenAL Soft mixes on threads of its own. The layer is called from
+// one thread and does its work there, with one exception: PrefetchSounds
+// starts worker threads that read and decode sounds ahead of their loading
+// (platform/sound_prefetch.h), touching nothing but their own results and
+// the stream layer's reads. Loading the first of those sounds joins them, so
+// from then on the layer runs on the caller's thread alone.
 //
 // Drivers: "Null" (silence; channels still work as references) and, after
 // EnableOpenALDrivers, "OpenAL <device>" for every output device the library
