@@ -11,9 +11,6 @@ namespace tralindo {
 
 namespace {
 
-// Pictures larger than this are refused rather than allocated.
-constexpr png_uint_32 kMaxSide = 16384;
-
 struct MemoryReader {
   const uint8_t* data;
   size_t size;
@@ -58,7 +55,10 @@ bool ReadPixels(const std::vector<uint8_t>& bytes, std::vector<png_byte>& rgba,
   png_read_info(png, info);
   width = png_get_image_width(png, info);
   height = png_get_image_height(png, info);
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+  // Refused by the size the header declares, before any pixel is allocated.
+  if (width == 0 || height == 0 || width > static_cast<png_uint_32>(kMaxImageSide) ||
+      height > static_cast<png_uint_32>(kMaxImageSide) ||
+      static_cast<int64_t>(width) * height > kMaxImagePixels) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }

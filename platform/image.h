@@ -25,7 +25,17 @@ class Image {
   std::vector<uint32_t> pixels_;
 };
 
-// Decodes a PNG held in memory; null when the bytes are no PNG.
+// The largest picture decoded: a side of 8192 pixels and 32 Mi pixels in all
+// (8192 by 4096; 256 MiB while it decodes). Pictures are drawn unscaled in a
+// window of 660 by 760 pixels, so this leaves room for any picture made for
+// it and even for a photograph of 32 megapixels. A larger size is refused as
+// the header declares it, before anything is allocated: a header of a few
+// bytes could otherwise ask for gigabytes.
+constexpr int kMaxImageSide = 8192;
+constexpr int64_t kMaxImagePixels = int64_t{8192} * 4096;
+
+// Decodes a PNG held in memory; null when the bytes are no PNG or declare a
+// size beyond kMaxImageSide or kMaxImagePixels.
 std::shared_ptr<Image> DecodePng(const std::vector<uint8_t>& bytes);
 // Opens the URL through the stream layer and decodes it; null on failure.
 // flags -1: the drawing layer's default image flags.

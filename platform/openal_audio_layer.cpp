@@ -10,13 +10,6 @@ namespace tralindo {
 
 namespace {
 
-// A channel reference: the slot number + 1 in the low bits, the slot's
-// generation above them; always positive, never 0.
-constexpr int kSlotBits = 12;
-constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
-constexpr uint32_t kGenerationMask = (1u << (31 - kSlotBits)) - 1;
-static_assert(OpenAlAudioLayer::kMaxChannels < static_cast<int32_t>(kSlotMask));
-
 const Text kNullDriver = u"Null";
 const Text kDefaultDriver = u"OpenAL Default";
 const Text kOpenAlPrefix = u"OpenAL ";
@@ -40,8 +33,8 @@ std::vector<std::string> SplitDeviceList(const char* list) {
 
 }  // namespace
 
-OpenAlAudioLayer::OpenAlAudioLayer(OpenAlLibrary& library, StreamLayer& streams)
-    : library_(library), al_(library.Functions()), streams_(streams) {
+OpenAlAudioLayer::OpenAlAudioLayer(OpenAlLibrary& library, StreamLayer& streams, Clock& clock)
+    : library_(library), al_(library.Functions()), streams_(streams), clock_(clock) {
   drivers_.push_back(Driver{kNullDriver, DriverKind::kNull, {}});
 }
 
@@ -162,7 +155,7 @@ void OpenAlAudioLayer::ServiceAudioOutput() {
 }
 
 bool OpenAlAudioLayer::AnyChannelPlaying() const {
-  for (const Channel& channel : channels_) {
+  for (const ChannelSlot& channel : channels_.Slots()) {
     if (channel.source == 0 || !channel.started) continue;
     ALint state = 0;
     al_.alGetSourcei(channel.source, AL_SOURCE_STATE, &state);
@@ -171,7 +164,7 @@ bool OpenAlAudioLayer::AnyChannelPlaying() const {
   return false;
 }
 
-int32_t OpenAlAudioLayer::LengthMs(const Channel& channel) const {
+int32_t OpenAlAudioLayer::LengthMs(const ChannelSlot& channel) const {
   if (channel.sound < 0 || static_cast<size_t>(channel.sound) >= sounds_.size()) return 0;
   const double seconds = sounds_[static_cast<size_t>(channel.sound)].seconds;
   const double ms = 1000.0 * seconds / static_cast<double>(channel.rate);
@@ -180,16 +173,7 @@ int32_t OpenAlAudioLayer::LengthMs(const Channel& channel) const {
 
 void OpenAlAudioLayer::ShutDownDriver() {
   // Every channel ends with its driver; references to them go stale.
-  for (Channel& channel : channels_) {
-    if (channel.source != 0) {
-      al_.alSourceStop(channel.source);
-      al_.alDeleteSources(1, &channel.source);
-      channel.source = 0;
-    }
-    if (channel.inUse) channel.generation = (channel.generation + 1) & kGenerationMask;
-    channel.inUse = false;
-    channel.started = false;
-  }
+  channels_.LetAllGo(*this);
   for (Sound& sound : sounds_) {
     if (sound.buffer != 0) al_.alDeleteBuffers(1, &sound.buffer);
     sound.buffer = 0;
@@ -279,90 +263,42 @@ uint32_t OpenAlAudioLayer::BufferOfSound(SoundRef sound) const {
   return sounds_[static_cast<size_t>(sound) - 1].buffer;
 }
 
-ChannelRef OpenAlAudioLayer::RefOf(int32_t slot) const {
-  const uint32_t generation = channels_[static_cast<size_t>(slot)].generation & kGenerationMask;
-  return static_cast<ChannelRef>((generation << kSlotBits) | static_cast<uint32_t>(slot + 1));
-}
-
-int32_t OpenAlAudioLayer::FindChannel(ChannelRef ref) const {
-  if (ref <= 0) return -1;
-  const auto bits = static_cast<uint32_t>(ref);
-  const uint32_t slotPlusOne = bits & kSlotMask;
-  if (slotPlusOne == 0 || slotPlusOne > channels_.size()) return -1;
-  const Channel& channel = channels_[slotPlusOne - 1];
-  if (!channel.inUse || (channel.generation & kGenerationMask) != (bits >> kSlotBits)) return -1;
-  return static_cast<int32_t>(slotPlusOne - 1);
-}
-
 uint32_t OpenAlAudioLayer::SourceOfChannel(ChannelRef ref) const {
-  const int32_t slot = FindChannel(ref);
-  return slot < 0 ? 0 : channels_[static_cast<size_t>(slot)].source;
+  const ChannelSlot* channel = channels_.Find(ref);
+  return channel == nullptr ? 0 : channel->source;
 }
 
-bool OpenAlAudioLayer::SourceHasEnded(const Channel& channel) const {
-  if (channel.source == 0 || !channel.started) return false;
-  ALint state = 0;
-  al_.alGetSourcei(channel.source, AL_SOURCE_STATE, &state);
-  return state == AL_STOPPED;
-}
-
-bool OpenAlAudioLayer::GiveSource(Channel& channel) {
-  if (!OpenAlRunning() || channel.source != 0) return true;
+bool OpenAlAudioLayer::ProvideSource(uint32_t& source) {
+  if (!OpenAlRunning() || source != 0) return true;
   if (sourceLimitReached_) return false;
-  ALuint source = 0;
+  ALuint made = 0;
   al_.alGetError();
-  al_.alGenSources(1, &source);
-  if (al_.alGetError() != AL_NO_ERROR || source == 0) {
+  al_.alGenSources(1, &made);
+  if (al_.alGetError() != AL_NO_ERROR || made == 0) {
     // The library has no more sources; from now on channels are taken over.
     sourceLimitReached_ = true;
     return false;
   }
-  channel.source = source;
+  source = made;
   return true;
 }
 
-int32_t OpenAlAudioLayer::TakeSlot() {
-  const auto count = static_cast<int32_t>(channels_.size());
-  const auto oldest = [&](auto&& eligible, auto&& orderOf) {
-    int32_t best = -1;
-    for (int32_t i = 0; i < count; ++i) {
-      const Channel& c = channels_[static_cast<size_t>(i)];
-      if (eligible(c) && (best < 0 || orderOf(c) < orderOf(channels_[static_cast<size_t>(best)])))
-        best = i;
-    }
-    return best;
-  };
-  const auto startedAt = [](const Channel& c) { return c.startedAt; };
-  const auto cuedAt = [](const Channel& c) { return c.cuedAt; };
-
-  // 1. A channel that has played to its end.
-  int32_t slot = oldest([&](const Channel& c) { return c.inUse && SourceHasEnded(c); }, startedAt);
-  if (slot >= 0) return slot;
-  // 2. A slot not in use, or a new one.
-  for (int32_t i = 0; i < count; ++i) {
-    Channel& c = channels_[static_cast<size_t>(i)];
-    if (c.inUse) continue;
-    if (GiveSource(c)) return i;
-    break;
-  }
-  if (count < kMaxChannels && !(OpenAlRunning() && sourceLimitReached_)) {
-    channels_.emplace_back();
-    if (GiveSource(channels_.back())) return count;
-    channels_.pop_back();
-  }
-  // 3. The channel cued longest ago that never started.
-  slot = oldest([](const Channel& c) { return c.inUse && !c.started; }, cuedAt);
-  if (slot >= 0) return slot;
-  // 4. The channel started longest ago.
-  return oldest([](const Channel& c) { return c.inUse; }, startedAt);
+bool OpenAlAudioLayer::MoreSourcesPossible() const {
+  return !(OpenAlRunning() && sourceLimitReached_);
 }
 
-void OpenAlAudioLayer::CueOn(int32_t slot, const Sound& sound) {
-  Channel& channel = channels_[static_cast<size_t>(slot)];
-  channel.inUse = true;
-  channel.started = false;
-  channel.cuedAt = ++order_;
-  channel.startedAt = 0;
+bool OpenAlAudioLayer::SourceHasEnded(uint32_t source) const {
+  ALint state = 0;
+  al_.alGetSourcei(source, AL_SOURCE_STATE, &state);
+  return state == AL_STOPPED;
+}
+
+void OpenAlAudioLayer::DeleteSource(uint32_t source) {
+  al_.alSourceStop(source);
+  al_.alDeleteSources(1, &source);
+}
+
+void OpenAlAudioLayer::CueOn(ChannelSlot& channel, const Sound& sound) {
   channel.sound = static_cast<int32_t>(&sound - sounds_.data());
   channel.rate = 1.0f;
   if (channel.source == 0) return;
@@ -379,55 +315,46 @@ ChannelRef OpenAlAudioLayer::CueSoundOnChannel(SoundRef sound, ChannelRef channe
   StartFirstDriverIfNoneSelected();
   if (sound <= 0 || static_cast<size_t>(sound) > sounds_.size()) return 0;
   const Sound& entry = sounds_[static_cast<size_t>(sound) - 1];
-  int32_t slot = FindChannel(channel);
-  if (slot >= 0) {
-    CueOn(slot, entry);
+  if (ChannelSlot* cued = channels_.Find(channel)) {
+    channels_.Recue(*cued);
+    CueOn(*cued, entry);
     return channel;
   }
-  slot = TakeSlot();
-  if (slot < 0) return 0;
-  Channel& taken = channels_[static_cast<size_t>(slot)];
-  if (taken.inUse) taken.generation = (taken.generation + 1) & kGenerationMask;
-  // A slot that had been let go by a driver switch got its new generation then.
-  CueOn(slot, entry);
-  return RefOf(slot);
+  const ChannelRef fresh = channels_.TakeFresh(*this);
+  if (fresh == 0) return 0;
+  CueOn(*channels_.Find(fresh), entry);
+  return fresh;
 }
 
 void OpenAlAudioLayer::SetChannelVolumeLevel(ChannelRef channel, float volume) {
-  const int32_t slot = FindChannel(channel);
-  if (slot < 0 || std::isnan(volume)) return;
-  const uint32_t source = channels_[static_cast<size_t>(slot)].source;
-  if (source != 0) al_.alSourcef(source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+  const ChannelSlot* c = channels_.Find(channel);
+  if (c == nullptr || std::isnan(volume)) return;
+  if (c->source != 0) al_.alSourcef(c->source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
 }
 
 void OpenAlAudioLayer::SetChannelRate(ChannelRef channel, float rate) {
-  const int32_t slot = FindChannel(channel);
-  if (slot < 0 || !std::isfinite(rate) || rate <= 0.0f) return;
-  Channel& c = channels_[static_cast<size_t>(slot)];
-  c.rate = rate;
-  if (c.source != 0) al_.alSourcef(c.source, AL_PITCH, rate);
+  ChannelSlot* c = channels_.Find(channel);
+  if (c == nullptr || !std::isfinite(rate) || rate <= 0.0f) return;
+  c->rate = rate;
+  if (c->source != 0) al_.alSourcef(c->source, AL_PITCH, rate);
 }
 
 void OpenAlAudioLayer::UnpauseChannel(ChannelRef channel) {
-  const int32_t slot = FindChannel(channel);
-  if (slot < 0) return;
-  Channel& c = channels_[static_cast<size_t>(slot)];
-  if (c.source != 0) {
+  ChannelSlot* c = channels_.Find(channel);
+  if (c == nullptr) return;
+  if (c->source != 0) {
     // Playing a source that plays or has ended would start it over.
     ALint state = 0;
-    al_.alGetSourcei(c.source, AL_SOURCE_STATE, &state);
+    al_.alGetSourcei(c->source, AL_SOURCE_STATE, &state);
     if (state == AL_INITIAL || state == AL_PAUSED) {
       // A resting device wakes first, so the sound starts as soon as it would have.
-      if (rest_.SoundStarts(clock_.MillisecondClock(), LengthMs(c))) {
+      if (rest_.SoundStarts(clock_.MillisecondClock(), LengthMs(*c))) {
         al_.alcDeviceResumeSOFT(device_);
       }
-      al_.alSourcePlay(c.source);
+      al_.alSourcePlay(c->source);
     }
   }
-  if (!c.started) {
-    c.started = true;
-    c.startedAt = ++order_;
-  }
+  channels_.MarkStarted(*c);
 }
 
 }  // namespace tralindo

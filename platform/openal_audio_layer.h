@@ -1,6 +1,10 @@
 // The audio playback layer on OpenAL (see platform/audio_layer.h for what it
-// offers). OpenAL Soft mixes on threads of its own; this layer runs wholly on
-// the caller's thread.
+// offers). OpenAL Soft mixes on threads of its own. The layer is called from
+// one thread and does its work there, with one exception: PrefetchSounds
+// starts worker threads that read and decode sounds ahead of their loading
+// (platform/sound_prefetch.h), touching nothing but their own results and
+// the stream layer's reads. Loading the first of those sounds joins them, so
+// from then on the layer runs on the caller's thread alone.
 //
 // Drivers: "Null" (silence; channels still work as references) and, after
 // EnableOpenALDrivers, "OpenAL <device>" for every output device the library
@@ -12,16 +16,10 @@
 // tenth of the PCM, which the AL buffer holds already): a driver switch
 // decodes them again; nothing is read again.
 //
-// Channels are slots, each with an AL source while an OpenAL driver runs (at
-// most kMaxChannels, fewer when the library gives fewer sources). A fresh
-// channel takes, in this order:
-//   1. the slot whose playing ended longest ago (its source is AL_STOPPED),
-//   2. a slot not in use, or a new one while sources can still be made,
-//   3. the slot cued longest ago that was never started,
-//   4. the slot started longest ago, which is stopped.
-// So a cue always gives a channel. A reference carries the slot and the
-// slot's generation, which changes whenever the slot is taken again or the
-// driver changes; calls with a stale reference do nothing.
+// Channels are the slots of a ChannelSlots pool (platform/channel_slots.h),
+// each with an AL source while an OpenAL driver runs; a cue always gives a
+// channel, and calls with a stale reference do nothing. A slot's generation
+// changes whenever the slot is taken again or the driver changes.
 //
 // ServiceAudioOutput, called on every turn of the program, keeps the device
 // cheap and alive: once every started sound has ended, the device rests
@@ -37,21 +35,21 @@
 #include <vector>
 
 #include "platform/audio_layer.h"
+#include "platform/channel_slots.h"
+#include "platform/clock.h"
 #include "platform/device_watch.h"
 #include "platform/openal_library.h"
 #include "platform/output_rest.h"
-#include "platform/posix_services.h"
 #include "platform/sound_prefetch.h"
 #include "platform/stream_layer.h"
 #include "platform/vorbis_decoder.h"
 
 namespace tralindo {
 
-class OpenAlAudioLayer : public AudioLayer {
+class OpenAlAudioLayer : public AudioLayer, private ChannelSources {
  public:
-  static constexpr int32_t kMaxChannels = 256;
-
-  OpenAlAudioLayer(OpenAlLibrary& library, StreamLayer& streams);
+  // The clock times the device's rest and the retries after a loss.
+  OpenAlAudioLayer(OpenAlLibrary& library, StreamLayer& streams, Clock& clock);
   OpenAlAudioLayer(const OpenAlAudioLayer&) = delete;
   OpenAlAudioLayer& operator=(const OpenAlAudioLayer&) = delete;
   ~OpenAlAudioLayer() override;
@@ -103,16 +101,6 @@ class OpenAlAudioLayer : public AudioLayer {
     double seconds = 0.0;      // its length at rate 1, known even without the PCM
     uint32_t buffer = 0;
   };
-  struct Channel {
-    uint32_t generation = 0;
-    bool inUse = false;
-    bool started = false;
-    uint64_t cuedAt = 0;     // order of cueing
-    uint64_t startedAt = 0;  // order of starting
-    uint32_t source = 0;
-    int32_t sound = -1;  // index into sounds_ of the sound cued
-    float rate = 1.0f;
-  };
 
   bool OpenAlRunning() const { return context_ != nullptr; }
   void StartFirstDriverIfNoneSelected();
@@ -121,16 +109,17 @@ class OpenAlAudioLayer : public AudioLayer {
   bool RestartLostDevice();
   void ShutDownDriver();
   bool AnyChannelPlaying() const;
-  int32_t LengthMs(const Channel& channel) const;
+  int32_t LengthMs(const ChannelSlot& channel) const;
   uint32_t MakeBuffer(const DecodedSound& pcm);
   uint32_t MakeSoundBuffer(const Sound& sound);
   SoundRef AddSound(DecodedSound pcm, std::vector<uint8_t> ogg);
-  int32_t FindChannel(ChannelRef ref) const;  // slot index, -1 when stale
-  ChannelRef RefOf(int32_t slot) const;
-  int32_t TakeSlot();
-  bool GiveSource(Channel& channel);
-  bool SourceHasEnded(const Channel& channel) const;
-  void CueOn(int32_t slot, const Sound& sound);
+  void CueOn(ChannelSlot& channel, const Sound& sound);
+
+  // The AL sources of the channels (ChannelSources).
+  bool ProvideSource(uint32_t& source) override;
+  bool MoreSourcesPossible() const override;
+  bool SourceHasEnded(uint32_t source) const override;
+  void DeleteSource(uint32_t source) override;
 
   OpenAlLibrary& library_;
   const OpenAlFunctions& al_;
@@ -144,14 +133,13 @@ class OpenAlAudioLayer : public AudioLayer {
   bool deviceIsDefault_ = true;
   std::string deviceName_;
   bool pauseSupported_ = false;
-  MonotonicClock clock_;
+  Clock& clock_;
   OutputRest rest_;
   DeviceWatch watch_;
   bool sourceLimitReached_ = false;
   std::vector<Sound> sounds_;
   SoundPrefetch prefetch_;
-  std::vector<Channel> channels_;
-  uint64_t order_ = 0;
+  ChannelSlots channels_;
 };
 
 }  // namespace tralindo

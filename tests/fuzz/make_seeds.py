@@ -2,14 +2,17 @@
 """Makes the seed corpus of the fuzz targets from the archive's own entries
 (assets/): small zips of real entries (stored, deflated, one inside another),
 the translation table in its own encoding and in two others, the smallest
-piano samples, the smallest pictures and the fonts.
+piano samples, the smallest pictures, pictures at and beyond the largest size
+the loader takes, and the fonts.
 
 Usage: make_seeds.py SOURCE_DIR OUT_DIR  (writes OUT_DIR/<target>/...)"""
 
 import io
 import os
+import struct
 import sys
 import zipfile
+import zlib
 
 
 def write(out, target, name, data):
@@ -27,6 +30,21 @@ def zip_of(entries, method):
             info.compress_type = method
             z.writestr(info, data)
     return buffer.getvalue()
+
+
+def png_chunk(kind, data):
+    return (struct.pack(">I", len(data)) + kind + data +
+            struct.pack(">I", zlib.crc32(kind + data)))
+
+
+def grey_png(width, height, rows_present=None):
+    """A one-bit grey PNG of that size, white. With rows_present, only that
+    many rows are stored: a header that claims more than the file holds."""
+    rows = height if rows_present is None else rows_present
+    raw = (b"\x00" + b"\xff" * ((width + 7) // 8)) * rows
+    header = struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) +
+            png_chunk(b"IDAT", zlib.compress(raw, 9)) + png_chunk(b"IEND", b""))
 
 
 def smallest(assets, suffix, count):
@@ -66,6 +84,12 @@ def main():
         write(out, "vorbis_decoder", name, read(name))
     for name in pngs:
         write(out, "png_loader", name, read(name))
+    # Sizes about the loader's bound (8192 a side, 8192 x 4096 in all): one
+    # wide picture that loads, one a pixel too wide, and a bare header that
+    # claims 16384 x 16384, which is refused before its pixels are allocated.
+    write(out, "png_loader", "widest.png", grey_png(8192, 1))
+    write(out, "png_loader", "too-wide.png", grey_png(8193, 1))
+    write(out, "png_loader", "huge-header.png", grey_png(16384, 16384, rows_present=1))
     for name in ("arial.ttf", "trebuc.ttf"):
         write(out, "font_loader", name, read(name))
 

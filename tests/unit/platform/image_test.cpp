@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -186,6 +187,64 @@ TEST(DecodePngErrors, BytesThatAreNoWholePngGiveNull) {
   auto corrupt = good;
   corrupt[20] ^= 0xFF;  // inside the header chunk: its checksum no longer matches
   EXPECT_EQ(DecodePng(corrupt), nullptr);
+}
+
+// A picture of one-bit grey: cheap to make and to store at any size.
+PngLayout OneBitGrey(int width, int height, uint8_t bits) {
+  return Spec(width, height, PNG_COLOR_TYPE_GRAY, 1,
+              std::vector<std::vector<uint8_t>>(static_cast<size_t>(height),
+                                                std::vector<uint8_t>((width + 7) / 8, bits)));
+}
+
+// The bytes of a PNG with its header's size replaced, the header's checksum
+// made right again: a file of a few dozen bytes that claims any size.
+std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+  // Signature (8), then the header chunk: length (4), "IHDR", width, height, ...
+  constexpr size_t kType = 12, kData = 16, kDataLength = 13;
+  for (int i = 0; i < 4; ++i) {
+    png[kData + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+    png[kData + 4 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+  }
+  const uLong crc = crc32(0, png.data() + kType, 4 + kDataLength);
+  for (int i = 0; i < 4; ++i)
+    png[kData + kDataLength + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return png;
+}
+
+TEST(DecodePngSize, PicturesUpToTheBoundDecode) {
+  for (const auto& [width, height] : {std::pair{kMaxImageSide, 1}, std::pair{1, kMaxImageSide}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const auto image = DecodePng(EncodePng(OneBitGrey(width, height, 0xFF)));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Width(), width);
+    EXPECT_EQ(image->Height(), height);
+    EXPECT_EQ(image->Pixels().back(), Argb(255, 255, 255, 255));
+  }
+}
+
+// Sizes beyond the bound are refused as declared, even when every pixel is
+// there: a whole picture of that size would take its memory and time, and
+// a bare header claiming it would be given that memory before it fails.
+TEST(DecodePngSize, PicturesBeyondTheBoundAreRefused) {
+  constexpr int kRowsAtMost = static_cast<int>(kMaxImagePixels / kMaxImageSide);
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> beyond = {
+      {"wider_than_a_side", EncodePng(OneBitGrey(kMaxImageSide + 1, 1, 0xFF))},
+      {"taller_than_a_side", EncodePng(OneBitGrey(1, kMaxImageSide + 1, 0xFF))},
+      {"more_pixels_than_in_all", EncodePng(OneBitGrey(kMaxImageSide, kRowsAtMost + 1, 0xFF))},
+      {"bare_header_of_16384_by_16384",
+       WithDeclaredSize(EncodePng(OneBitGrey(1, 1, 0)), 16384, 16384)},
+      {"bare_header_of_the_largest_png_size",
+       WithDeclaredSize(EncodePng(OneBitGrey(1, 1, 0)), 0x7FFFFFFF, 0x7FFFFFFF)},
+  };
+  for (const auto& [name, bytes] : beyond) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(DecodePng(bytes), nullptr);
+  }
+  // The header's checksum is made right: declaring the size it had, the
+  // picture decodes.
+  const auto small = WithDeclaredSize(EncodePng(OneBitGrey(1, 1, 0)), 1, 1);
+  EXPECT_NE(DecodePng(small), nullptr);
 }
 
 TEST(LoadImageFromUrl, ReadsThroughTheStreamLayer) {

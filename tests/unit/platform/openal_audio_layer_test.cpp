@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/embedded_archive.h"
+#include "platform/posix_services.h"
 
 namespace tralindo {
 namespace {
@@ -85,7 +86,8 @@ class OpenAlAudioLayerTest : public ::testing::Test {
 
   OpenAlLibrary library;
   StreamLayer streams;
-  OpenAlAudioLayer layer{library, streams};
+  MonotonicClock clock;
+  OpenAlAudioLayer layer{library, streams, clock};
 };
 
 TEST_F(OpenAlAudioLayerTest, DriversAreListedNewestFirstWithNullLast) {
@@ -475,7 +477,8 @@ TEST_F(OpenAlAudioLayerTest, TheDefaultDeviceIsSharedWithTheProgramsOwn) {
 TEST(OpenAlAudioLayerWithoutLibraryTest, EverythingWorksSilently) {
   OpenAlLibrary library("libtralindo-no-such-openal.so.1");
   StreamLayer streams;
-  OpenAlAudioLayer layer(library, streams);
+  MonotonicClock clock;
+  OpenAlAudioLayer layer(library, streams, clock);
   EXPECT_EQ(layer.EnableOpenALDrivers(), 0);
   EXPECT_EQ(layer.ListAudioDriverNames(), std::vector<Text>{u"Null"});
   const SoundRef sound = layer.LoadSoundFromUrl(FromUtf8(FixturePath()), 0);
