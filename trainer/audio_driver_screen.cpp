@@ -70,8 +70,11 @@ int32_t WaitForTypedChar(Platform& platform) {
   int32_t c = 0;
   do {
     c = input.NextTypedChar();
-    if (c > 0 && c != key::kEscape) input.TakeKeyPressOfLastChar();
-    if (ClockIsPast(platform.clock.MillisecondClock(), deadline)) c = 1;
+    if (ClockIsPast(platform.clock.MillisecondClock(), deadline)) {
+      c = 1;  // a character that comes with the time-out is no answer
+    } else if (c > 0 && c != key::kEscape) {
+      input.TakeKeyPressOfLastChar();
+    }
   } while (c <= 0);
   return c;
 }

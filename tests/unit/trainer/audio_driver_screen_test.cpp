@@ -191,6 +191,18 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"character_of_no_counted_key", {{27, 1}}, {49}, 0xE9, {{27, 1}}, {}}),
     ::tralindo::testing::ParamName());
 
+TEST_F(AudioDriverScreenTest, CharacterThatComesWithTheTimeOutKeepsItsPress) {
+  // The wait's deadline is 3,000 ms after the panel was presented (which
+  // takes a frame); a digit that arrives on the first poll past it is no
+  // answer, so its press is left for the exercise screen.
+  fake.input.typed = {49};
+  TypeAt(fake.display.frameMs + 3001, 50);
+  AudioDriverScreen(state, fake.platform, 1);
+  EXPECT_EQ(TasteLines(), std::vector<std::string>{"Taste 1"});
+  EXPECT_EQ(fake.input.keyHits, (std::map<int32_t, int32_t>{{50, 1}}));
+  EXPECT_TRUE(fake.input.pressesTaken.empty());
+}
+
 struct TypedCase {
   int listed;      // drivers before "Null"
   int32_t code;    // character typed in the screen
