@@ -118,17 +118,19 @@ bool ReconnectingOpenAl::ReplacementListed(const Capture& capture, std::string& 
   }
   // Asked right after the list, which brings it up to date.
   const char* fallback = library_.alcGetString(nullptr, kAlcCaptureDefaultDeviceSpecifier);
-  if (fallback != nullptr && *fallback != '\0') {
+  if (fallback != nullptr && *fallback != '\0' && !IsOutputMonitor(fallback)) {
     name = fallback;
     byName = true;
-    return !IsOutputMonitor(name);
+    return true;
   }
-  // The default has no name to judge it by. When the device awaited had none
-  // either (a library that cannot name its devices, a microphone described
-  // by no words, or none yet), it is asked for as the program first asked,
-  // and judged by the name of the device that opens. A named device is
-  // awaited while nothing named is there.
+  // A named device is awaited while no named microphone is the default.
   if (!capture.deviceName.empty()) return false;
+  // One that had no name (a library that cannot name its devices, a
+  // microphone described by no words, or no microphone yet) is asked for as
+  // the program first asked for it, and judged by the name of the device
+  // that opens: the library leaves a device of no name out of its list, and
+  // then names the first one listed as the default, a monitor as likely as
+  // not, while the system's default is that device.
   name = capture.name;
   byName = capture.hasName;
   return true;

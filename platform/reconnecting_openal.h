@@ -23,18 +23,21 @@
 // - else the library's default capture device, unless that is a monitor:
 //   unplugging a headset leaves the computer's own microphone as the
 //   system's default, and the learner goes on singing into that one; and a
-//   microphone plugged into a computer that had none becomes its default.
+//   microphone plugged into a computer that had none becomes its default;
+// - else, when the device awaited had no name (a library that cannot name
+//   its devices, a microphone described by no words, or none yet), the
+//   default as the program first asked for it: the library leaves a device
+//   of no name out of its list and then names another one as the default.
 //
-// The device found is opened by its name (by no name when the library names
-// it with none, as it names a device of an empty description), with the
-// same settings; when the device opened turns out to be a monitor after
-// all (the default changed in between, or had no name to judge it by), it
-// is closed again and the search goes on. Otherwise it takes the old one's
-// place and is started if the program had started capture; from then on it
-// is the device in use, the one awaited when it is lost in turn. A device
-// that comes back while another one works is left alone. Meanwhile the lost
-// device stays in place: it answers with what it still holds and then with
-// no frames, as a silent microphone would.
+// The device found is opened with the same settings. When the device that
+// opens is a monitor after all (the default had no name to judge it by, or
+// changed in between), it is closed again at once, before anything is read,
+// and the search goes on. Otherwise it takes the old one's place and is
+// started if the program had started capture; from then on it is the device
+// in use, the one awaited when it is lost in turn. A device that comes back
+// while another one works is left alone. Meanwhile the lost device stays in
+// place: it answers with what it still holds and then with no frames, as a
+// silent microphone would.
 //
 // Playback devices and every other call pass through unchanged.
 #pragma once

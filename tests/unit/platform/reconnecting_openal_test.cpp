@@ -262,6 +262,28 @@ TEST_F(ReconnectingOpenAlTest, AMonitorDefaultIsPassedOverAndANewDefaultTakenAtO
   EXPECT_EQ(al.DeviceBehind(handle), library.capture(1));
 }
 
+// The capture calls other than count queries and looks at the connection.
+Calls DeviceCalls(const Calls& calls) {
+  Calls found;
+  for (const auto& call : calls) {
+    if (call.first != "connected?" && call.first != "list" && call.first != "default") {
+      found.push_back(call);
+    }
+  }
+  return found;
+}
+
+// While the default is a monitor, each attempt may open it to learn its
+// name, but closes it at once: nothing is started or read on it.
+void ExpectEveryOpenClosedAtOnce(const Calls& calls) {
+  const Calls opened = DeviceCalls(calls);
+  ASSERT_EQ(opened.size() % 2, 0u);
+  for (size_t i = 0; i < opened.size(); i += 2) {
+    EXPECT_EQ(opened[i].first, "open");
+    EXPECT_EQ(opened[i + 1], std::make_pair(std::string("close"), opened[i].second));
+  }
+}
+
 // When the system's default input is a monitor at start-up, as on a
 // computer with no microphone, the handle is still given (a capture device
 // is there), but nothing is captured from the monitor: it is closed at once
@@ -281,55 +303,57 @@ TEST_F(ReconnectingOpenAlTest, AMonitorAtStartUpIsNoMicrophoneUntilOneIsPluggedI
     EXPECT_EQ(QueryAt(handle, t), 0) << t;
     int16_t frame = 0;
     al.alcCaptureSamples(handle, &frame, 0);
+    EXPECT_EQ(al.DeviceBehind(handle), nullptr);
   }
-  EXPECT_EQ(library.captureOpens(), 1);
-  for (const auto& call : library.captureCalls) {
-    EXPECT_TRUE(call.first == "open" || call.first == "close" || call.first == "list" ||
-                call.first == "default")
-        << call.first;
-  }
+  EXPECT_GE(library.captureOpens(), 3);
+  ExpectEveryOpenClosedAtOnce(library.captureCalls);
   EXPECT_TRUE(library.reads.empty());
   // A headset is plugged in; its microphone is named after its output.
   library.captureDeviceList = {"USB Headset Microphone", "Monitor of Speaker",
                                "Monitor of USB Headset"};
   library.pending.assign(5, 3);
+  const int opens = library.captureOpens();
   QueryAt(handle, 4100);
-  EXPECT_EQ(library.openedNames, (std::vector<std::string>{"", "USB Headset Microphone"}));
-  EXPECT_EQ(al.DeviceBehind(handle), library.capture(1));
-  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("start"), library.capture(1)));
+  EXPECT_EQ(library.openedNames.back(), "USB Headset Microphone");
+  EXPECT_EQ(library.captureOpens(), opens + 1);
+  EXPECT_EQ(al.DeviceBehind(handle), library.capture());
+  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("start"), library.capture()));
   EXPECT_EQ(QueryAt(handle, 4116), 5);
   al.alcCaptureStop(handle);
   EXPECT_EQ(al.alcCaptureCloseDevice(handle), 1);
-  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("close"), library.capture(1)));
+  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("close"), library.capture()));
 }
 
-// A microphone described by no words is named by none: once lost, it can
-// only be asked for as the default. The default is judged first, and the
-// device that opens is judged again by its own name.
+// A microphone described by no words is named by none, and the library
+// leaves it out of its list: once lost, it can only be asked for as the
+// default. The device that opens is judged by its own name.
 TEST_F(ReconnectingOpenAlTest, AnUnnamedMicrophoneIsNeverReplacedByAMonitor) {
   library.captureDeviceList = {""};
   clock.now = 0;
   const AlDevice handle = Open();
   al.alcCaptureStart(handle);
-  ASSERT_EQ(al.DeviceBehind(handle), library.capture(0));
+  const AlDevice microphone = library.capture(0);
+  ASSERT_EQ(al.DeviceBehind(handle), microphone);
   library.captureConnected = false;
   // Gone: the speaker's monitor is the default.
   library.captureDeviceList = {"Monitor of Speaker"};
-  for (int32_t t = 16; t <= 3000; t += 16) QueryAt(handle, t);
-  EXPECT_EQ(library.openedNames, std::vector<std::string>{""});
-  // The default is named by no words, but the device it opens is the monitor.
-  library.defaultName = "";
-  for (int32_t t = 3016; t <= 4000; t += 16) QueryAt(handle, t);
-  ASSERT_EQ(library.openedNames, (std::vector<std::string>{"", ""}));
-  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("close"), library.capture(1)));
-  EXPECT_EQ(al.DeviceBehind(handle), library.capture(0));
-  // It comes back and is the default again: opened, and started.
+  const size_t mark = library.captureCalls.size();
+  for (int32_t t = 16; t <= 3000; t += 16) {
+    QueryAt(handle, t);
+    EXPECT_EQ(al.DeviceBehind(handle), microphone);
+  }
+  EXPECT_GE(library.captureOpens(), 3);
+  ExpectEveryOpenClosedAtOnce(CallsSince(mark));
+  // It comes back and is the system's default again; the library still
+  // names the monitor as its default.
   library.captureDeviceList = {"", "Monitor of Speaker"};
+  library.defaultName = "Monitor of Speaker";
   library.onQuery = [&] { library.captureConnected = true; };
-  for (int32_t t = 4016; t <= 5000; t += 16) QueryAt(handle, t);
-  EXPECT_EQ(library.openedNames, (std::vector<std::string>{"", "", ""}));
-  EXPECT_EQ(al.DeviceBehind(handle), library.capture(2));
-  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("start"), library.capture(2)));
+  for (int32_t t = 3016; t <= 4000; t += 16) QueryAt(handle, t);
+  EXPECT_EQ(library.openedNames.back(), "");
+  EXPECT_EQ(al.DeviceBehind(handle), library.capture());
+  EXPECT_NE(library.capture(), microphone);
+  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("start"), library.capture()));
 }
 
 // The device taken in place of the lost one is the device in use from then
