@@ -15,10 +15,12 @@ Every helper process runs in a process group of its own and is ended by its
 process id when the case ends, also when it fails. Only the Python standard
 library is used.
 
-A case file imports this package as `h` and finds here all it uses; each
-job has a module of its own:
+A case file imports this package as `h` and finds here all it uses (it
+imports no other module of tests/e2e: list_cases.py refuses that); each job
+has a module of its own:
 
   declaration    @h.case: a case's name, timeout and processors
+  imports        what a case file may import (checked by list_cases.py)
   runner         h.main(): the command line of a case file
   front          Harness, what a case is handed: set-up, environment, tear-down
   desktop        the Harness's windows, screenshots, mouse and keys
