@@ -6,16 +6,13 @@ correctly sung exercise succeeds."""
 
 import time
 
-import devices
 import harness as h
-from test_singer import sing_target
-from test_sound import check_first_tone
 
 
 def sing_and_succeed(hx, trainer, exercise, since, within):
     """Sings the exercise's target; it must succeed, at most `within`
     seconds after the time `since`."""
-    sing_target(hx, exercise)
+    h.sing_target(hx, exercise)
     result = h.wait_for_result(trainer, exercise, 40)
     hx.feeder.silence()
     took = result.line.time - since
@@ -38,10 +35,10 @@ def microphone_reloaded(hx):
 
     second = trainer.wait_for_exercise(20, result.line.index)
     time.sleep(1.0)
-    devices.unload_microphone(hx)
+    h.unload_microphone(hx)
     time.sleep(2.0)
     h.check(trainer.running(), "the trainer ended when the microphone went away")
-    devices.reload_microphone(hx)
+    h.reload_microphone(hx)
     back = time.monotonic()
     result = sing_and_succeed(hx, trainer, second, back, 10)
 
@@ -65,21 +62,21 @@ def microphone_replaced(hx):
     from the monitor."""
     hx.start_all(recorder=False)
     trainer = hx.start_trainer()
-    watch = devices.CaptureWatch(hx, trainer.pid)
+    watch = h.CaptureWatch(hx, trainer.pid)
     try:
         first = trainer.wait_for_exercise(30)
         result = sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
 
         second = trainer.wait_for_exercise(20, result.line.index)
         time.sleep(1.0)
-        devices.unload_microphone(hx)
+        h.unload_microphone(hx)
         monitor = h.PulseServer.SINK + ".monitor"
-        h.check(devices.default_source(hx) == monitor, "the default source is %r, not the "
-                "speaker's monitor" % devices.default_source(hx))
+        h.check(h.default_source(hx) == monitor, "the default source is %r, not the "
+                "speaker's monitor" % h.default_source(hx))
         time.sleep(3.0)
         h.check(trainer.running(), "the trainer ended when the microphone went away")
         check_no_monitor(watch)
-        devices.load_other_microphone(hx)
+        h.load_other_microphone(hx)
         back = time.monotonic()
         result = sing_and_succeed(hx, trainer, second, back, 10)
 
@@ -91,7 +88,7 @@ def microphone_replaced(hx):
     h.log("the trainer recorded from", sources)
     h.check(sources[:1] == [h.PulseServer.SOURCE], "the trainer first recorded from %r, not "
             "from the first microphone" % sources)
-    h.check(devices.OTHER_SOURCE in sources, "the trainer never recorded from the other "
+    h.check(h.OTHER_SOURCE in sources, "the trainer never recorded from the other "
             "microphone (%r)" % sources)
     check_no_monitor(watch)
 
@@ -105,20 +102,20 @@ def server_restarted(hx):
     hx.start_all()
     trainer = hx.start_trainer()
     first = trainer.wait_for_exercise(30)
-    check_first_tone(hx, first)
+    h.check_first_tone(hx, first)
     result = sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
 
     second = trainer.wait_for_exercise(20, result.line.index)
     time.sleep(1.5)
-    devices.kill_sound_server(hx)
+    h.kill_sound_server(hx)
     time.sleep(1.0)
     h.check(trainer.running(), "the trainer ended when the sound server went away")
-    devices.start_sound_server_again(hx)
+    h.start_sound_server_again(hx)
     back = time.monotonic()
     result = sing_and_succeed(hx, trainer, second, back, 10)
 
     third = trainer.wait_for_exercise(20, result.line.index)
-    check_first_tone(hx, third)
+    h.check_first_tone(hx, third)
     sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
 
 
@@ -131,9 +128,9 @@ def output_rests(hx):
     trainer = hx.start_trainer()
     win = hx.find_window(trainer=trainer)
     exercise = trainer.wait_for_exercise(30)
-    check_first_tone(hx, exercise)
+    h.check_first_tone(hx, exercise)
     # The 1.5 s tone ends; one stream, and it rests.
-    devices.wait_for_streams(hx, trainer.pid, [True], 8, "after the first tone")
+    h.wait_for_streams(hx, trainer.pid, [True], 8, "after the first tone")
     for k in range(2):
         pressed = time.monotonic()
         hx.key(win, "a")
@@ -145,7 +142,7 @@ def output_rests(hx):
         h.check(abs(midi - expected) < 0.5, "the A key played %s, not %s"
                 % (h.midi_name(midi), h.midi_name(expected)))
         h.check(heard[0] - pressed < 0.8, "the tone came %.2f s after the key" % (heard[0] - pressed))
-        devices.wait_for_streams(hx, trainer.pid, [True], 8, "after the A key's tone")
+        h.wait_for_streams(hx, trainer.pid, [True], 8, "after the A key's tone")
 
 
 if __name__ == "__main__":
