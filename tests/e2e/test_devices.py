@@ -46,6 +46,21 @@ def microphone_reloaded(hx):
     sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
 
 
+def check_monitor_is_default(hx):
+    monitor = h.PulseServer.SINK + ".monitor"
+    h.check(h.default_source(hx) == monitor, "the default source is %r, not the speaker's "
+            "monitor" % h.default_source(hx))
+
+
+def check_recorded_from(watch, expected):
+    """The trainer recorded from the sources `expected`, in this order, and
+    from nothing else."""
+    sources = watch.sources()
+    h.log("the trainer recorded from", sources)
+    check_no_monitor(watch)
+    h.check(sources == expected, "the trainer recorded from %r, not %r" % (sources, expected))
+
+
 def check_no_monitor(watch):
     sources = watch.sources()
     h.check(not [s for s in sources if s.endswith(".monitor")], "the trainer recorded from a "
@@ -70,9 +85,7 @@ def microphone_replaced(hx):
         second = trainer.wait_for_exercise(20, result.line.index)
         time.sleep(1.0)
         h.unload_microphone(hx)
-        monitor = h.PulseServer.SINK + ".monitor"
-        h.check(h.default_source(hx) == monitor, "the default source is %r, not the "
-                "speaker's monitor" % h.default_source(hx))
+        check_monitor_is_default(hx)
         time.sleep(3.0)
         h.check(trainer.running(), "the trainer ended when the microphone went away")
         check_no_monitor(watch)
@@ -91,6 +104,84 @@ def microphone_replaced(hx):
     h.check(h.OTHER_SOURCE in sources, "the trainer never recorded from the other "
             "microphone (%r)" % sources)
     check_no_monitor(watch)
+
+
+@h.case("devices_no_microphone_at_start", timeout=150, processors=3)
+def no_microphone_at_start(hx):
+    """Started on a computer with no microphone, where the sound server's
+    default input is the speaker's monitor: the trainer starts and its first
+    exercise runs, but it records nothing from the monitor (which would let
+    it hear its own piano and judge a prime it plays itself a success).
+    Then a headset is plugged in, whose microphone is described after its
+    output ("USB Headset Microphone" beside "USB Headset"), and made the
+    default: the same exercise, sung into it, succeeds within seconds, and
+    so does the next one."""
+    hx.start_all(recorder=False, microphone=False)
+    check_monitor_is_default(hx)
+    trainer = hx.start_trainer()
+    watch = h.CaptureWatch(hx, trainer.pid)
+    try:
+        first = trainer.wait_for_exercise(30)
+        # The first tone sounds and the exercise listens for six seconds.
+        time.sleep(6.0)
+        h.check(trainer.running(), "the trainer ended with no microphone")
+        check_no_monitor(watch)
+        h.plug_in_headset(hx)
+        plugged = time.monotonic()
+        result = sing_and_succeed(hx, trainer, first, plugged, 10)
+
+        second = trainer.wait_for_exercise(20, result.line.index)
+        sing_and_succeed(hx, trainer, second, second.lines[-1].time, 15)
+    finally:
+        watch.stop()
+    check_recorded_from(watch, [h.HEADSET_SOURCE])
+
+
+@h.case("devices_unnamed_microphone_lost", timeout=150, processors=3)
+def unnamed_microphone_lost(hx):
+    """A microphone described by no words, which OpenAL Soft names by none
+    and leaves out of its list, is heard from the start. Unloaded while an
+    exercise listens, it leaves the speaker's monitor as the default for
+    four seconds, which the trainer never records from; loaded again, it is
+    heard again: the exercise sung into it succeeds within seconds."""
+    hx.start_all(recorder=False, microphone_description="")
+    trainer = hx.start_trainer()
+    watch = h.CaptureWatch(hx, trainer.pid)
+    try:
+        first = trainer.wait_for_exercise(30)
+        result = sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
+
+        second = trainer.wait_for_exercise(20, result.line.index)
+        time.sleep(1.0)
+        h.unload_microphone(hx)
+        check_monitor_is_default(hx)
+        time.sleep(4.0)
+        h.check(trainer.running(), "the trainer ended when the microphone went away")
+        check_no_monitor(watch)
+        h.reload_microphone(hx, description="")
+        back = time.monotonic()
+        sing_and_succeed(hx, trainer, second, back, 10)
+    finally:
+        watch.stop()
+    check_recorded_from(watch, [h.PulseServer.SOURCE])
+
+
+@h.case("devices_microphone_named_after_output", timeout=90, processors=3)
+def microphone_named_after_output(hx):
+    """A headset's microphone described after the headset's output, the
+    trainer's speaker ("USB Headset Microphone" beside "USB Headset"), is
+    the default input at start-up: it is heard, and the exercise sung into
+    it succeeds."""
+    hx.start_all(recorder=False, sink_description="USB Headset",
+                 microphone_description="USB Headset Microphone")
+    trainer = hx.start_trainer()
+    watch = h.CaptureWatch(hx, trainer.pid)
+    try:
+        first = trainer.wait_for_exercise(30)
+        sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
+    finally:
+        watch.stop()
+    check_recorded_from(watch, [h.PulseServer.SOURCE])
 
 
 @h.case("devices_server_restarted", timeout=150, processors=3)

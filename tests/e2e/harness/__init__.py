@@ -50,9 +50,10 @@ from .analysis import (Spectrum, dropouts, estimate_pitch, find_onsets, note_at_
 from .common import (ASSETS, OPENAL_LIBRARY, RATE, CaseFailure, asset_path, check, log,
                      same_file)
 from .declaration import case
-from .devices import (OTHER_SOURCE, CaptureWatch, default_source, kill_sound_server,
-                      load_other_microphone, reload_microphone, start_sound_server_again,
-                      unload_microphone, wait_for_streams)
+from .devices import (HEADSET_SOURCE, OTHER_SOURCE, CaptureWatch, default_source,
+                      kill_sound_server, load_other_microphone, plug_in_headset,
+                      reload_microphone, start_sound_server_again, unload_microphone,
+                      wait_for_streams)
 from .driver_screen import wait_until_driver_screen_waits
 from .feeder import Feeder
 from .figures import (FIGURE_LEAST_GAP, FIGURE_STEPS, GAP_TOLERANCE, figure_classes,
@@ -83,8 +84,9 @@ __all__ = [
     # declaration
     "case",
     # devices
-    "OTHER_SOURCE", "CaptureWatch", "default_source", "kill_sound_server", "load_other_microphone",
-    "reload_microphone", "start_sound_server_again", "unload_microphone", "wait_for_streams",
+    "HEADSET_SOURCE", "OTHER_SOURCE", "CaptureWatch", "default_source", "kill_sound_server",
+    "load_other_microphone", "plug_in_headset", "reload_microphone", "start_sound_server_again",
+    "unload_microphone", "wait_for_streams",
     # driver_screen
     "wait_until_driver_screen_waits",
     # feeder

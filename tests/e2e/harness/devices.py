@@ -13,7 +13,7 @@ from .common import RATE, CaseFailure, check, log
 from .feeder import Feeder
 from .processes import run_tool
 from .recorder import Recorder
-from .servers import PulseServer
+from .servers import PulseServer, described
 
 
 def pactl(hx, *args):
@@ -39,17 +39,23 @@ def unload_microphone(hx):
     log("microphone unloaded (module %s)" % module)
 
 
-def reload_microphone(hx):
-    """Loads the pipe source again under its name, makes it the default and
-    starts a new feeder on its FIFO (silent)."""
-    fifo = hx.pulse.fifo
+def _load_microphone(hx, source, fifo, description):
+    """Loads a pipe source on `fifo` and makes it the server's default."""
     # The module refuses to load over an existing FIFO.
     if os.path.exists(fifo):
         os.unlink(fifo)
-    pactl(hx, "load-module", "module-pipe-source", "source_name=%s" % PulseServer.SOURCE,
-          "file=%s" % fifo, "format=s16le", "rate=%d" % RATE, "channels=1")
-    pactl(hx, "set-default-source", PulseServer.SOURCE)
-    hx.feeder = Feeder(fifo, hx.pulse)
+    pactl(hx, "load-module", "module-pipe-source", "source_name=%s" % source,
+          "file=%s" % fifo, "format=s16le", "rate=%d" % RATE, "channels=1",
+          *described("source", description))
+    pactl(hx, "set-default-source", source)
+
+
+def reload_microphone(hx, description=None):
+    """Loads the pipe source again under its name (and `description`, when
+    given), makes it the default and starts a new feeder on its FIFO
+    (silent)."""
+    _load_microphone(hx, PulseServer.SOURCE, hx.pulse.fifo, description)
+    hx.feeder = Feeder(hx.pulse.fifo, hx.pulse)
     log("microphone loaded again")
 
 
@@ -93,19 +99,35 @@ def default_source(hx):
     return m.group(1) if m else None
 
 
+def _load_other_microphone(hx, source, description):
+    fifo = os.path.join(os.path.dirname(hx.pulse.fifo), source + ".fifo")
+    _load_microphone(hx, source, fifo, description)
+    hx.feeder = OtherSourceFeeder(fifo, hx.pulse, source)
+    log("another microphone loaded: %s (%s)" % (source, description))
+
+
 def load_other_microphone(hx):
     """Loads a second pipe source, of another name and description than the
     first, makes it the default and starts a new feeder on its FIFO
     (silent)."""
-    fifo = os.path.join(os.path.dirname(hx.pulse.fifo), OTHER_SOURCE + ".fifo")
-    if os.path.exists(fifo):
-        os.unlink(fifo)
-    pactl(hx, "load-module", "module-pipe-source", "source_name=%s" % OTHER_SOURCE,
-          "file=%s" % fifo, "format=s16le", "rate=%d" % RATE, "channels=1",
-          "source_properties=\"device.description='%s'\"" % OTHER_DESCRIPTION)
-    pactl(hx, "set-default-source", OTHER_SOURCE)
-    hx.feeder = OtherSourceFeeder(fifo, hx.pulse, OTHER_SOURCE)
-    log("another microphone loaded: %s (%s)" % (OTHER_SOURCE, OTHER_DESCRIPTION))
+    _load_other_microphone(hx, OTHER_SOURCE, OTHER_DESCRIPTION)
+
+
+# A USB headset: an output and a microphone that the sound server describes
+# by the same words, the microphone's with one more.
+HEADSET_SINK = "headset"
+HEADSET_OUTPUT = "USB Headset"
+HEADSET_SOURCE = "headset_microphone"
+HEADSET_MICROPHONE = "USB Headset Microphone"
+
+
+def plug_in_headset(hx):
+    """Loads the headset's output (a null sink, not the default) and its
+    microphone (a pipe source), makes the microphone the default input and
+    starts a new feeder on its FIFO (silent)."""
+    pactl(hx, "load-module", "module-null-sink", "sink_name=%s" % HEADSET_SINK,
+          *described("sink", HEADSET_OUTPUT))
+    _load_other_microphone(hx, HEADSET_SOURCE, HEADSET_MICROPHONE)
 
 
 def capture_streams(hx, pid):
