@@ -29,7 +29,6 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
 import harness as h  # noqa: E402
-from test_singer import sing_target  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -89,7 +88,7 @@ def one_run(binary, exercises, idle_seconds):
             heard = hx.recorder.first_note(t - 0.1, t + 1.5)
             if heard is not None:
                 delays.append(1000.0 * (heard[0] - t))
-            sing_target(hx, exercise)
+            h.sing_target(hx, exercise)
             result = h.wait_for_result(trainer, exercise, 40)
             hx.feeder.silence()
             pos = result.line.index

@@ -22,6 +22,7 @@ system's Python:
 
 import argparse
 import os
+import signal
 import statistics
 import subprocess
 import sys
@@ -50,9 +51,11 @@ def one_run(argv, window_s, settle_s=3.0):
     try:
         feeder.sing(lb.Tone(lb.TONE_HZ))
         env = pulse.client_env(dict(os.environ))
-        process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT, start_new_session=True)
-        line = process.stdout.readline().decode(errors="replace").strip()
+        # In a process group of its own, ended by its id below and killed by
+        # the kernel should this script die without tearing down.
+        process = h.Process(os.path.basename(argv[0]), argv, env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+        line = process.popen.stdout.readline().decode(errors="replace").strip()
         h.check(line == "listening", "%s did not start listening: %r" % (argv[0], line))
         time.sleep(settle_s)
         pids = {"proc": process.pid, "pulse": pulse.process.pid}
@@ -63,13 +66,20 @@ def one_run(argv, window_s, settle_s=3.0):
         return figures
     finally:
         if process is not None:
-            process.kill()
-            process.wait()
+            process.stop()
+            process.popen.stdout.close()
         feeder.stop()
         pulse.stop()
 
 
+def _end_on_term(signum, frame):
+    # Python's own action on SIGTERM ends the script at once; raising here
+    # runs the tear-downs instead, as Ctrl-C (KeyboardInterrupt) does.
+    raise SystemExit("capture floor: stopped by signal %d" % signum)
+
+
 def main():
+    signal.signal(signal.SIGTERM, _end_on_term)
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--binary", required=True, help="capture_floor_bench")
     parser.add_argument("--runs", type=int, default=3)

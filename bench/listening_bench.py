@@ -7,8 +7,8 @@ tone is fed at the microphone, and prints in one run, per program:
 
 - exec to first drawn screen: from just before exec to the first frame of the
   program's window that is not one flat colour (the window's MapNotify is
-  watched with a small Xlib client, then the window is read with XGetImage
-  every few milliseconds until it holds a drawing);
+  watched with the harness's Xlib client, then the window is read with
+  XGetImage every few milliseconds until it holds a drawing);
 - tone-start delay: from the first sample of the tone written into the
   microphone's FIFO (the pipe source takes what is written at once) to the
   first change of the program's display of the tone (read with XGetImage
@@ -35,8 +35,6 @@ Only the Python standard library and libX11 (through ctypes) are used.
 """
 
 import argparse
-import ctypes
-import ctypes.util
 import math
 import os
 import shutil
@@ -61,137 +59,24 @@ LISTENING_S = 25.0
 
 
 # --------------------------------------------------------------------------
-# Xlib through ctypes
+# The window, through the harness's Xlib client (h.WindowGrabber)
 
 
-class _XMapEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
-                ("override_redirect", ctypes.c_int)]
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xmap", _XMapEvent), ("pad", ctypes.c_long * 24)]
-
-
-class _XWindowAttributes(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
-                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
-                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
-                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
-                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
-                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
-                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
-                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
-
-
-class _XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_char)),
-                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
-                ("bits_per_pixel", ctypes.c_int)]
-
-
-def _x11():
-    x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-    x.XPending.argtypes = [ctypes.c_void_p]
-    x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
-    x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x.XConnectionNumber.argtypes = [ctypes.c_void_p]
-    x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
-                                       ctypes.POINTER(_XWindowAttributes)]
-    x.XGetImage.restype = ctypes.POINTER(_XImage)
-    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-    x.XDestroyImage = None  # a macro in Xlib: the image is freed through XFree below
-    x.XFree.argtypes = [ctypes.c_void_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x.XSetErrorHandler.restype = ctypes.c_void_p
-    return x
-
-
-_ERROR_HANDLER_TYPE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
-_ignore_errors = _ERROR_HANDLER_TYPE(lambda display, event: 0)
-
-
-class XClient:
-    """One connection to the test desktop's X server."""
-
-    MAP_NOTIFY = 19
-    SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
-    Z_PIXMAP = 2
-    ALL_PLANES = 0xFFFFFFFF
-
-    def __init__(self, display):
-        self.x = _x11()
-        # A window that goes away while it is read must not end the benchmark.
-        self.x.XSetErrorHandler(_ignore_errors)
-        self.dpy = self.x.XOpenDisplay(display.encode())
-        h.check(self.dpy, "cannot open display %s" % display)
-        self.root = self.x.XDefaultRootWindow(self.dpy)
-
-    def watch_maps(self):
-        self.x.XSelectInput(self.dpy, self.root, self.SUBSTRUCTURE_NOTIFY_MASK)
-        self.x.XSync(self.dpy, 0)
-
-    def next_map(self, timeout):
-        """(time, window) of the next MapNotify of a top-level window, or
-        None after the timeout."""
-        import select
-        deadline = time.monotonic() + timeout
-        event = _XEvent()
-        fd = self.x.XConnectionNumber(self.dpy)
-        while True:
-            while self.x.XPending(self.dpy) > 0:
-                self.x.XNextEvent(self.dpy, ctypes.byref(event))
-                if event.type == self.MAP_NOTIFY:
-                    return time.monotonic(), event.xmap.window
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return None
-            select.select([fd], [], [], min(left, 0.05))
-
-    def size(self, window):
-        attributes = _XWindowAttributes()
-        if not self.x.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes)):
-            return 0, 0
-        return attributes.width, attributes.height
-
-    def grab(self, window, area):
-        """The pixels of the area (x, y, width, height) of the window as
-        bytes (4 a pixel), or None when it cannot be read."""
-        x, y, w, hgt = area
-        image = self.x.XGetImage(self.dpy, window, x, y, w, hgt, self.ALL_PLANES, self.Z_PIXMAP)
-        if not image:
-            return None
-        try:
-            img = image.contents
-            data = ctypes.string_at(img.data, img.bytes_per_line * img.height)
-        finally:
-            # XDestroyImage frees the data and the structure.
-            self.x.XFree(img.data)
-            self.x.XFree(image)
-        return data
-
-    def close(self):
-        self.x.XCloseDisplay(self.dpy)
+def grab(client, window, area):
+    """The pixels of the area (x, y, width, height) of the window as RGB
+    bytes, or None while it cannot be read: a window that goes away while it
+    is read must not end the benchmark."""
+    try:
+        return client.grab(window, area)[2]
+    except h.CaseFailure:
+        return None
 
 
 def flat(pixels):
-    """True when every pixel (4 bytes) has the colour of the first one."""
+    """True when every pixel (3 bytes) has the colour of the first one."""
     if not pixels:
         return True
-    return pixels == pixels[0:4] * (len(pixels) // 4)
+    return pixels == pixels[0:3] * (len(pixels) // 3)
 
 
 # --------------------------------------------------------------------------
@@ -362,14 +247,14 @@ def watch_first_frame(client, program, t_exec, timeout=20):
         mapped = client.next_map(left)
         h.check(mapped is not None, "%s mapped no main window" % program.name)
         t_map, window = mapped
-        size = client.size(window)
+        size = client.size(window) or (0, 0)
         if program.is_main_window(size):
             break
     # A band across the middle: the whole window read every few milliseconds
     # would load the X server that the program is waiting for.
     area = (0, size[1] // 2 - 12, size[0], 24)
     while True:
-        pixels = client.grab(window, area)
+        pixels = grab(client, window, area)
         now = time.monotonic()
         if pixels is not None and not flat(pixels):
             return (t_map - t_exec) * 1000.0, (now - t_exec) * 1000.0, window, size
@@ -381,7 +266,7 @@ def wait_for_change(client, window, area, reference, timeout):
     """Monotonic time of the first grab that differs from the reference."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        pixels = client.grab(window, area)
+        pixels = grab(client, window, area)
         if pixels is not None and pixels != reference:
             return time.monotonic()
         time.sleep(0.005)
@@ -399,7 +284,7 @@ def one_run(program, window_s, log_dir):
         harness.feeder = FineFeeder(harness.pulse.fifo)
         env = harness.trainer_env()
         program.prepare(harness, env)
-        client = XClient(harness.x.display)
+        client = h.WindowGrabber(harness.x.display)
         client.watch_maps()
         cwd = os.path.join(harness.workdir, "trainer-cwd")
         os.makedirs(cwd, exist_ok=True)
@@ -413,10 +298,10 @@ def one_run(program, window_s, log_dir):
         area = program.tone_area(size)
         # The display in silence, and that it stands still: a display that
         # changes by itself cannot time the tone.
-        reference = client.grab(window, area)
+        reference = grab(client, window, area)
         moved = wait_for_change(client, window, area, reference, 1.0)
         if moved is not None:
-            reference = client.grab(window, area)
+            reference = grab(client, window, area)
             figures["note"] = "display moved in silence"
         tone = Tone(TONE_HZ)
         harness.feeder.sing(tone)

@@ -13,15 +13,8 @@ std::vector<std::string> DeviceNameList(const char* list) {
   return names;
 }
 
-bool IsOutputMonitor(const std::string& captureName, const std::vector<std::string>& outputNames) {
-  if (captureName.starts_with("Monitor of ")) return true;
-  for (const std::string& output : outputNames) {
-    if (!output.empty() && captureName.size() > output.size() &&
-        captureName.find(output) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
+bool IsOutputMonitor(const std::string& captureName) {
+  return captureName.starts_with("Monitor of ");
 }
 
 }  // namespace tralindo

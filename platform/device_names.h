@@ -1,19 +1,17 @@
-// The names of the audio library's devices: its lists of them, and which
-// capture device is the monitor of an output rather than a microphone.
+// The names of the audio library's capture devices: its list of them, and
+// which one is the monitor of an output rather than a microphone.
 //
 // A sound server offers every output's monitor (what that output plays) for
 // recording beside the real inputs, and when no real input is left, a
 // monitor is its default. The library names a capture device by the
-// server's description of it, and PulseAudio describes a monitor as
-// "Monitor of " followed by its output's description, which is also the
-// name the library gives that output as a playback device. So a capture
-// device counts as a monitor when its name begins with "Monitor of ", or
-// when it holds the name of one of the library's playback devices and more
-// (a server that words the monitor's description in another language or
-// another order still names the output in it). A microphone named exactly
-// like an output, as a sound card's input and output often are, is no
-// monitor; one whose name holds an output's name and more is taken for one:
-// when in doubt, a device is not listened to.
+// server's description of it. Both sound servers of the desktop build a
+// monitor's description the same way, with a plain format call that is never
+// translated: PulseAudio's "Monitor of " followed by the output's
+// description, and PipeWire's PulseAudio server the same words. So a capture
+// device is a monitor exactly when its name begins with "Monitor of ".
+// Anything else is a microphone, also one whose name holds an output's name
+// (a headset's microphone is often described by the same words as its
+// output, or those words and more).
 #pragma once
 
 #include <string>
@@ -25,6 +23,6 @@ namespace tralindo {
 // list ended by an empty name. A null list holds no name.
 std::vector<std::string> DeviceNameList(const char* list);
 
-bool IsOutputMonitor(const std::string& captureName, const std::vector<std::string>& outputNames);
+bool IsOutputMonitor(const std::string& captureName);
 
 }  // namespace tralindo

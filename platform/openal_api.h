@@ -24,10 +24,6 @@ constexpr int32_t kAlcCaptureDeviceSpecifier = 0x310;
 // devices (the system's default comes first) and does not ask the sound
 // server again: so it is current only right after that list was asked for.
 constexpr int32_t kAlcCaptureDefaultDeviceSpecifier = 0x311;
-// alcGetString with no device (ALC_ENUMERATE_ALL_EXT): the names of every
-// playback device, listed as the capture devices are. (The plain playback
-// list of OpenAL Soft holds one name of its own, not the outputs' names.)
-constexpr int32_t kAlcAllDevicesSpecifier = 0x1013;
 
 class OpenAlApi {
  public:

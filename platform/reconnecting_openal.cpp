@@ -7,7 +7,9 @@
 namespace tralindo {
 
 ReconnectingOpenAl::~ReconnectingOpenAl() {
-  for (const auto& capture : captures_) library_.alcCaptureCloseDevice(capture->device);
+  for (const auto& capture : captures_) {
+    if (capture->device != nullptr) library_.alcCaptureCloseDevice(capture->device);
+  }
 }
 
 ReconnectingOpenAl::Capture* ReconnectingOpenAl::Find(AlDevice handle) const {
@@ -22,20 +24,39 @@ AlDevice ReconnectingOpenAl::DeviceBehind(AlDevice handle) const {
   return capture != nullptr ? capture->device : handle;
 }
 
+AlDevice ReconnectingOpenAl::OpenMicrophone(const Capture& capture, const char* name,
+                                            std::string& opened) {
+  opened.clear();
+  AlDevice device =
+      library_.alcCaptureOpenDevice(name, capture.frequency, capture.format, capture.bufferFrames);
+  if (device == nullptr) return nullptr;
+  const char* deviceName = library_.alcGetString(device, kAlcCaptureDeviceSpecifier);
+  opened = deviceName != nullptr ? deviceName : "";
+  if (!IsOutputMonitor(opened)) return device;
+  library_.alcCaptureCloseDevice(device);
+  return nullptr;
+}
+
 AlDevice ReconnectingOpenAl::alcCaptureOpenDevice(const char* name, uint32_t frequency,
                                                   int32_t format, int32_t bufferFrames) {
-  AlDevice device = library_.alcCaptureOpenDevice(name, frequency, format, bufferFrames);
-  if (device == nullptr) return nullptr;
   auto capture = std::make_unique<Capture>();
-  capture->device = device;
   capture->hasName = name != nullptr;
   capture->name = name != nullptr ? name : "";
   capture->frequency = frequency;
   capture->format = format;
   capture->bufferFrames = bufferFrames;
-  const char* deviceName = library_.alcGetString(device, kAlcCaptureDeviceSpecifier);
-  capture->deviceName = deviceName != nullptr ? deviceName : "";
-  capture->watch.Restored(clock_.MillisecondClock());
+  std::string opened;
+  capture->device = OpenMicrophone(*capture, name, opened);
+  const int32_t now = clock_.MillisecondClock();
+  if (capture->device != nullptr) {
+    capture->deviceName = opened;
+    capture->watch.Restored(now);
+  } else if (IsOutputMonitor(opened)) {
+    // A capture device opened, but no microphone: a real input is awaited.
+    capture->watch.Lost(now);
+  } else {
+    return nullptr;
+  }
   captures_.push_back(std::move(capture));
   return captures_.back().get();
 }
@@ -44,14 +65,14 @@ void ReconnectingOpenAl::alcCaptureStart(AlDevice device) {
   Capture* capture = Find(device);
   if (capture == nullptr) return library_.alcCaptureStart(device);
   capture->started = true;
-  library_.alcCaptureStart(capture->device);
+  if (capture->device != nullptr) library_.alcCaptureStart(capture->device);
 }
 
 void ReconnectingOpenAl::alcCaptureStop(AlDevice device) {
   Capture* capture = Find(device);
   if (capture == nullptr) return library_.alcCaptureStop(device);
   capture->started = false;
-  library_.alcCaptureStop(capture->device);
+  if (capture->device != nullptr) library_.alcCaptureStop(capture->device);
 }
 
 int32_t ReconnectingOpenAl::alcCaptureCloseDevice(AlDevice device) {
@@ -60,7 +81,7 @@ int32_t ReconnectingOpenAl::alcCaptureCloseDevice(AlDevice device) {
   if (it == captures_.end()) return library_.alcCaptureCloseDevice(device);
   const AlDevice real = (*it)->device;
   captures_.erase(it);
-  return library_.alcCaptureCloseDevice(real);
+  return real != nullptr ? library_.alcCaptureCloseDevice(real) : 1;
 }
 
 void ReconnectingOpenAl::Watch(Capture& capture) {
@@ -73,45 +94,46 @@ void ReconnectingOpenAl::Watch(Capture& capture) {
   }
   if (!capture.watch.RetryDue(now)) return;
   std::string name;
-  if (!ReplacementListed(capture, name)) return;
-  const bool byName = !capture.deviceName.empty() || capture.hasName;
-  AlDevice fresh = library_.alcCaptureOpenDevice(byName ? name.c_str() : nullptr, capture.frequency,
-                                                 capture.format, capture.bufferFrames);
+  bool byName = false;
+  if (!ReplacementListed(capture, name, byName)) return;
+  std::string opened;
+  AlDevice fresh = OpenMicrophone(capture, byName ? name.c_str() : nullptr, opened);
   if (fresh == nullptr) return;
-  library_.alcCaptureCloseDevice(capture.device);
+  if (capture.device != nullptr) library_.alcCaptureCloseDevice(capture.device);
   capture.device = fresh;
-  if (byName) {
-    const char* freshName = library_.alcGetString(fresh, kAlcCaptureDeviceSpecifier);
-    capture.deviceName = freshName != nullptr ? freshName : name;
-  }
-  capture.monitorName.clear();
+  capture.deviceName = opened.empty() && byName ? name : opened;
   capture.watch.Restored(now);
   if (capture.started) library_.alcCaptureStart(fresh);
 }
 
-bool ReconnectingOpenAl::ReplacementListed(Capture& capture, std::string& name) {
-  if (capture.deviceName.empty()) {
-    name = capture.name;
-    return true;
-  }
+bool ReconnectingOpenAl::ReplacementListed(const Capture& capture, std::string& name,
+                                           bool& byName) {
   const std::vector<std::string> listed =
       DeviceNameList(library_.alcGetString(nullptr, kAlcCaptureDeviceSpecifier));
-  if (std::find(listed.begin(), listed.end(), capture.deviceName) != listed.end()) {
+  if (!capture.deviceName.empty() &&
+      std::find(listed.begin(), listed.end(), capture.deviceName) != listed.end()) {
     name = capture.deviceName;
+    byName = true;
     return true;
   }
   // Asked right after the list, which brings it up to date.
   const char* fallback = library_.alcGetString(nullptr, kAlcCaptureDefaultDeviceSpecifier);
-  if (fallback == nullptr || *fallback == '\0') return false;
-  name = fallback;
-  // The playback devices are listed only when the default changes: a
-  // monitor stays the default for as long as nothing else is plugged in.
-  if (name == capture.monitorName) return false;
-  const std::vector<std::string> outputs =
-      DeviceNameList(library_.alcGetString(nullptr, kAlcAllDevicesSpecifier));
-  if (!IsOutputMonitor(name, outputs)) return true;
-  capture.monitorName = name;
-  return false;
+  if (fallback != nullptr && *fallback != '\0' && !IsOutputMonitor(fallback)) {
+    name = fallback;
+    byName = true;
+    return true;
+  }
+  // A named device is awaited while no named microphone is the default.
+  if (!capture.deviceName.empty()) return false;
+  // One that had no name (a library that cannot name its devices, a
+  // microphone described by no words, or no microphone yet) is asked for as
+  // the program first asked for it, and judged by the name of the device
+  // that opens: the library leaves a device of no name out of its list, and
+  // then names the first one listed as the default, a monitor as likely as
+  // not, while the system's default is that device.
+  name = capture.name;
+  byName = capture.hasName;
+  return true;
 }
 
 void ReconnectingOpenAl::alcGetIntegerv(AlDevice device, int32_t param, int32_t size,
@@ -119,11 +141,22 @@ void ReconnectingOpenAl::alcGetIntegerv(AlDevice device, int32_t param, int32_t 
   Capture* capture = Find(device);
   if (capture == nullptr) return library_.alcGetIntegerv(device, param, size, data);
   Watch(*capture);
-  library_.alcGetIntegerv(capture->device, param, size, data);
+  if (capture->device != nullptr)
+    return library_.alcGetIntegerv(capture->device, param, size, data);
+  // No microphone: nothing waits.
+  if (param == kAlcCaptureSamples && size >= 1) *data = 0;
+}
+
+const char* ReconnectingOpenAl::alcGetString(AlDevice device, int32_t param) {
+  const Capture* capture = Find(device);
+  if (capture != nullptr && capture->device == nullptr) return "";
+  return library_.alcGetString(capture != nullptr ? capture->device : device, param);
 }
 
 void ReconnectingOpenAl::alcCaptureSamples(AlDevice device, void* buffer, int32_t frames) {
-  library_.alcCaptureSamples(DeviceBehind(device), buffer, frames);
+  const Capture* capture = Find(device);
+  if (capture != nullptr && capture->device == nullptr) return;  // no frames wait
+  library_.alcCaptureSamples(capture != nullptr ? capture->device : device, buffer, frames);
 }
 
 }  // namespace tralindo

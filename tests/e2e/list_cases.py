@@ -5,8 +5,9 @@ the files in the order given and each file's cases in its order.
 Usage: list_cases.py test_a.py test_b.py ... (files of this folder)
 
 A case declared wrongly (no timeout, a bad name, a name used twice, a file
-that cannot be imported) ends it with status 1 and a message on standard
-error that names the file and line."""
+that cannot be imported), or a case file that imports a module of this
+folder other than the harness, ends it with status 1 and a message on
+standard error that names the file and line."""
 
 import contextlib
 import importlib
@@ -18,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import harness.declaration as declaration  # noqa: E402
+import harness.imports as imports  # noqa: E402
 
 
 def _problem(file_name, error):
@@ -42,6 +44,12 @@ def main(file_names):
         if extension != ".py" or os.path.dirname(file_name) or not os.path.isfile(
                 os.path.join(HERE, file_name)):
             problems.append("%s: not a case file of %s" % (file_name, HERE))
+            continue
+        # Checked before the file is imported, which would import the
+        # other module too.
+        foreign = imports.foreign_imports(os.path.join(HERE, file_name))
+        if foreign:
+            problems.extend(foreign)
             continue
         try:
             # Whatever a case file prints while it is imported is no line

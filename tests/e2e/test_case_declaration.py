@@ -1,11 +1,18 @@
 """The declaration of cases, without processes: a case declared wrongly
-stops the registration with a message that names its file and line, and
-a module's cases are its own, in the order of their functions."""
+stops the registration with a message that names its file and line, a
+module's cases are its own, in the order of their functions, and a case
+file that imports a module of its folder other than the harness is named
+with the line of that import."""
 
+import os
+import tempfile
 import types
 import unittest
 
 from harness.declaration import CaseDeclarationError, cases_of
+from harness.imports import foreign_imports
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 HEADER = "import harness as h\n\n"
 
@@ -75,6 +82,59 @@ class CaseDeclarationTest(unittest.TestCase):
         self.assertEqual([(c.name, c.timeout, c.processors, c.time_limit()) for c in cases],
                          [("sound_b", 120, 3, 105), ("sound_a", 60, 1, 45)])
         self.assertIs(cases[1].run, module.a)
+
+
+# Imports of another module of the case files' folder, each with the line
+# it stands on.
+FOREIGN = [
+    ("another case file", "import test_other\n", 1),
+    ("a name from another case file", "from test_other import helper\n", 1),
+    ("another case file under a name", "import os\nimport test_other as other\n", 2),
+    ("a helper module beside the case files", "import helpers\n", 1),
+    ("a module of a package beside them", "import tools.more\n", 1),
+    ("an import inside a function", "def x(hx):\n    from test_other import helper\n", 2),
+    ("an import among others", "import os, helpers\n", 1),
+    ("a relative import", "from . import test_other\n", 1),
+]
+
+# Imports that a case file may make.
+ALLOWED = ("import os\nimport time\nfrom collections import deque\n\nimport harness as h\n"
+           "import harness.declaration\nfrom harness.imports import foreign_imports\n"
+           "from harness import check\n")
+
+
+class CaseFileImportTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory(prefix="tralindo-imports-")
+        self.addCleanup(self.folder.cleanup)
+        for name in ("test_other.py", "helpers.py", "tools/__init__.py", "harness/__init__.py"):
+            path = os.path.join(self.folder.name, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            open(path, "w").close()
+        self.case_file = os.path.join(self.folder.name, "test_planted.py")
+
+    def test_an_import_of_another_module_of_the_folder_is_named_with_its_line(self):
+        for what, body, line in FOREIGN:
+            with self.subTest(what):
+                problems = foreign_imports(self.case_file, HEADER + body)
+                self.assertEqual(len(problems), 1, problems)
+                where = "test_planted.py:%d: imports " % (HEADER.count("\n") + line)
+                self.assertTrue(problems[0].startswith(where),
+                                "%r does not begin with %r" % (problems[0], where))
+
+    def test_the_harness_and_the_standard_library_may_be_imported(self):
+        self.assertEqual(foreign_imports(self.case_file, ALLOWED), [])
+
+    def test_the_file_is_read_when_no_source_is_given(self):
+        with open(self.case_file, "w") as f:
+            f.write(HEADER + "import helpers\n")
+        self.assertEqual(len(foreign_imports(self.case_file)), 1)
+
+    def test_the_case_files_here_import_no_other_module_of_their_folder(self):
+        for name in sorted(os.listdir(HERE)):
+            if name.startswith("test_") and name.endswith(".py"):
+                with self.subTest(name):
+                    self.assertEqual(foreign_imports(os.path.join(HERE, name)), [])
 
 
 if __name__ == "__main__":

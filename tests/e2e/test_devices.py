@@ -6,16 +6,13 @@ correctly sung exercise succeeds."""
 
 import time
 
-import devices
 import harness as h
-from test_singer import sing_target
-from test_sound import check_first_tone
 
 
 def sing_and_succeed(hx, trainer, exercise, since, within):
     """Sings the exercise's target; it must succeed, at most `within`
     seconds after the time `since`."""
-    sing_target(hx, exercise)
+    h.sing_target(hx, exercise)
     result = h.wait_for_result(trainer, exercise, 40)
     hx.feeder.silence()
     took = result.line.time - since
@@ -38,15 +35,30 @@ def microphone_reloaded(hx):
 
     second = trainer.wait_for_exercise(20, result.line.index)
     time.sleep(1.0)
-    devices.unload_microphone(hx)
+    h.unload_microphone(hx)
     time.sleep(2.0)
     h.check(trainer.running(), "the trainer ended when the microphone went away")
-    devices.reload_microphone(hx)
+    h.reload_microphone(hx)
     back = time.monotonic()
     result = sing_and_succeed(hx, trainer, second, back, 10)
 
     third = trainer.wait_for_exercise(20, result.line.index)
     sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
+
+
+def check_monitor_is_default(hx):
+    monitor = h.PulseServer.SINK + ".monitor"
+    h.check(h.default_source(hx) == monitor, "the default source is %r, not the speaker's "
+            "monitor" % h.default_source(hx))
+
+
+def check_recorded_from(watch, expected):
+    """The trainer recorded from the sources `expected`, in this order, and
+    from nothing else."""
+    sources = watch.sources()
+    h.log("the trainer recorded from", sources)
+    check_no_monitor(watch)
+    h.check(sources == expected, "the trainer recorded from %r, not %r" % (sources, expected))
 
 
 def check_no_monitor(watch):
@@ -65,21 +77,19 @@ def microphone_replaced(hx):
     from the monitor."""
     hx.start_all(recorder=False)
     trainer = hx.start_trainer()
-    watch = devices.CaptureWatch(hx, trainer.pid)
+    watch = h.CaptureWatch(hx, trainer.pid)
     try:
         first = trainer.wait_for_exercise(30)
         result = sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
 
         second = trainer.wait_for_exercise(20, result.line.index)
         time.sleep(1.0)
-        devices.unload_microphone(hx)
-        monitor = h.PulseServer.SINK + ".monitor"
-        h.check(devices.default_source(hx) == monitor, "the default source is %r, not the "
-                "speaker's monitor" % devices.default_source(hx))
+        h.unload_microphone(hx)
+        check_monitor_is_default(hx)
         time.sleep(3.0)
         h.check(trainer.running(), "the trainer ended when the microphone went away")
         check_no_monitor(watch)
-        devices.load_other_microphone(hx)
+        h.load_other_microphone(hx)
         back = time.monotonic()
         result = sing_and_succeed(hx, trainer, second, back, 10)
 
@@ -91,9 +101,87 @@ def microphone_replaced(hx):
     h.log("the trainer recorded from", sources)
     h.check(sources[:1] == [h.PulseServer.SOURCE], "the trainer first recorded from %r, not "
             "from the first microphone" % sources)
-    h.check(devices.OTHER_SOURCE in sources, "the trainer never recorded from the other "
+    h.check(h.OTHER_SOURCE in sources, "the trainer never recorded from the other "
             "microphone (%r)" % sources)
     check_no_monitor(watch)
+
+
+@h.case("devices_no_microphone_at_start", timeout=150, processors=3)
+def no_microphone_at_start(hx):
+    """Started on a computer with no microphone, where the sound server's
+    default input is the speaker's monitor: the trainer starts and its first
+    exercise runs, but it records nothing from the monitor (which would let
+    it hear its own piano and judge a prime it plays itself a success).
+    Then a headset is plugged in, whose microphone is described after its
+    output ("USB Headset Microphone" beside "USB Headset"), and made the
+    default: the same exercise, sung into it, succeeds within seconds, and
+    so does the next one."""
+    hx.start_all(recorder=False, microphone=False)
+    check_monitor_is_default(hx)
+    trainer = hx.start_trainer()
+    watch = h.CaptureWatch(hx, trainer.pid)
+    try:
+        first = trainer.wait_for_exercise(30)
+        # The first tone sounds and the exercise listens for six seconds.
+        time.sleep(6.0)
+        h.check(trainer.running(), "the trainer ended with no microphone")
+        check_no_monitor(watch)
+        h.plug_in_headset(hx)
+        plugged = time.monotonic()
+        result = sing_and_succeed(hx, trainer, first, plugged, 10)
+
+        second = trainer.wait_for_exercise(20, result.line.index)
+        sing_and_succeed(hx, trainer, second, second.lines[-1].time, 15)
+    finally:
+        watch.stop()
+    check_recorded_from(watch, [h.HEADSET_SOURCE])
+
+
+@h.case("devices_unnamed_microphone_lost", timeout=150, processors=3)
+def unnamed_microphone_lost(hx):
+    """A microphone described by no words, which OpenAL Soft names by none
+    and leaves out of its list, is heard from the start. Unloaded while an
+    exercise listens, it leaves the speaker's monitor as the default for
+    four seconds, which the trainer never records from; loaded again, it is
+    heard again: the exercise sung into it succeeds within seconds."""
+    hx.start_all(recorder=False, microphone_description="")
+    trainer = hx.start_trainer()
+    watch = h.CaptureWatch(hx, trainer.pid)
+    try:
+        first = trainer.wait_for_exercise(30)
+        result = sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
+
+        second = trainer.wait_for_exercise(20, result.line.index)
+        time.sleep(1.0)
+        h.unload_microphone(hx)
+        check_monitor_is_default(hx)
+        time.sleep(4.0)
+        h.check(trainer.running(), "the trainer ended when the microphone went away")
+        check_no_monitor(watch)
+        h.reload_microphone(hx, description="")
+        back = time.monotonic()
+        sing_and_succeed(hx, trainer, second, back, 10)
+    finally:
+        watch.stop()
+    check_recorded_from(watch, [h.PulseServer.SOURCE])
+
+
+@h.case("devices_microphone_named_after_output", timeout=90, processors=3)
+def microphone_named_after_output(hx):
+    """A headset's microphone described after the headset's output, the
+    trainer's speaker ("USB Headset Microphone" beside "USB Headset"), is
+    the default input at start-up: it is heard, and the exercise sung into
+    it succeeds."""
+    hx.start_all(recorder=False, sink_description="USB Headset",
+                 microphone_description="USB Headset Microphone")
+    trainer = hx.start_trainer()
+    watch = h.CaptureWatch(hx, trainer.pid)
+    try:
+        first = trainer.wait_for_exercise(30)
+        sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
+    finally:
+        watch.stop()
+    check_recorded_from(watch, [h.PulseServer.SOURCE])
 
 
 @h.case("devices_server_restarted", timeout=150, processors=3)
@@ -105,20 +193,20 @@ def server_restarted(hx):
     hx.start_all()
     trainer = hx.start_trainer()
     first = trainer.wait_for_exercise(30)
-    check_first_tone(hx, first)
+    h.check_first_tone(hx, first)
     result = sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
 
     second = trainer.wait_for_exercise(20, result.line.index)
     time.sleep(1.5)
-    devices.kill_sound_server(hx)
+    h.kill_sound_server(hx)
     time.sleep(1.0)
     h.check(trainer.running(), "the trainer ended when the sound server went away")
-    devices.start_sound_server_again(hx)
+    h.start_sound_server_again(hx)
     back = time.monotonic()
     result = sing_and_succeed(hx, trainer, second, back, 10)
 
     third = trainer.wait_for_exercise(20, result.line.index)
-    check_first_tone(hx, third)
+    h.check_first_tone(hx, third)
     sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
 
 
@@ -131,9 +219,9 @@ def output_rests(hx):
     trainer = hx.start_trainer()
     win = hx.find_window(trainer=trainer)
     exercise = trainer.wait_for_exercise(30)
-    check_first_tone(hx, exercise)
+    h.check_first_tone(hx, exercise)
     # The 1.5 s tone ends; one stream, and it rests.
-    devices.wait_for_streams(hx, trainer.pid, [True], 8, "after the first tone")
+    h.wait_for_streams(hx, trainer.pid, [True], 8, "after the first tone")
     for k in range(2):
         pressed = time.monotonic()
         hx.key(win, "a")
@@ -145,7 +233,7 @@ def output_rests(hx):
         h.check(abs(midi - expected) < 0.5, "the A key played %s, not %s"
                 % (h.midi_name(midi), h.midi_name(expected)))
         h.check(heard[0] - pressed < 0.8, "the tone came %.2f s after the key" % (heard[0] - pressed))
-        devices.wait_for_streams(hx, trainer.pid, [True], 8, "after the A key's tone")
+        h.wait_for_streams(hx, trainer.pid, [True], 8, "after the A key's tone")
 
 
 if __name__ == "__main__":

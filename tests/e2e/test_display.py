@@ -5,7 +5,6 @@ what is drawn while only the changed parts are handed to the X server."""
 import time
 
 import harness as h
-from test_input import wait_until_driver_screen_waits
 
 NO_DISPLAY_MESSAGE = "no X11 or Wayland display can be reached"
 
@@ -59,7 +58,7 @@ def typed_digit_in_driver_screen(hx):
     # Inside the screen only the digits 0 to count - 3 are taken; this one
     # closes it.
     digit = max(0, len(listed) - 2)
-    wait_until_driver_screen_waits(hx, win)
+    h.wait_until_driver_screen_waits(hx, win)
     typed_at = time.monotonic()
     hx.key(win, str(digit))
     taste = trainer.wait_for_line(r"^Taste \d+$", 4, end.index)

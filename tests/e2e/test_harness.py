@@ -1,7 +1,7 @@
 """Checks of the harness itself, without the trainer: the microphone feeder
 reaches the pipe source in real time, the recorder hears what is played into
-the null sink, the pitch estimate names the right notes, and screenshots and
-close requests work on the private X server."""
+the null sink, the pitch estimate names the right notes, and screenshots,
+maps of windows and close requests work on the private X server."""
 
 import array
 import math
@@ -184,6 +184,44 @@ def desktop(hx):
             "the grab shows no label")
     hx.close_window(window)
     h.check(client.wait(10) is not None, "xmessage ignored the close request")
+
+
+@h.case("harness_window_map", timeout=60)
+def window_map(hx):
+    """The Xlib client tells when a top-level window is mapped and which,
+    reads a part of a window as the same pixels as that part of the whole,
+    and gives no size for a window that has gone away."""
+    hx.start_x()
+    grabber = h.WindowGrabber(hx.x.display)
+    try:
+        grabber.watch_maps()
+        h.check(grabber.next_map(0.2) is None, "a window was mapped before any client ran")
+        out = open(os.path.join(hx.artifacts, "xmessage.log"), "wb")
+        started = time.monotonic()
+        client = h.Process("xmessage", ["xmessage", "-name", "probe", "-title", "Probe window",
+                                        "-geometry", "300x120+0+0", "-bg", "#6db8cb", "probe"],
+                           env=hx.env(), stdout=out, stderr=out)
+        hx.extra.append(client)
+        mapped = grabber.next_map(20)
+        h.check(mapped is not None, "no map of the xmessage window was seen")
+        when, window = mapped
+        h.log("window %d mapped %.0f ms after the start" % (window, 1000 * (when - started)))
+        h.check(window == hx.find_window("Probe window"), "the window mapped is not xmessage's")
+        h.check(grabber.size(window) == (300, 120), "the window is %r" % (grabber.size(window),))
+        width, height, whole = grabber.grab(window)
+        x, y, w, hh = 10, 5, 100, 30  # the label "probe" and the bar beside it
+        part = grabber.grab(window, (x, y, w, hh))
+        h.check(part[:2] == (w, hh), "the part read is %dx%d, not %dx%d" % (part[0], part[1], w, hh))
+        rows = b"".join(bytes(whole[3 * (width * r + x):3 * (width * r + x + w)])
+                        for r in range(y, y + hh))
+        h.check(bytes(part[2]) == rows, "the part differs from that part of the whole window")
+        h.check(len(set(part[2])) > 3, "the part holds one colour, not the label")
+        hx.close_window(window)
+        h.check(client.wait(10) is not None, "xmessage ignored the close request")
+        h.check(grabber.size(window) is None, "a window that went away has the size %r"
+                % (grabber.size(window),))
+    finally:
+        grabber.close()
 
 
 if __name__ == "__main__":

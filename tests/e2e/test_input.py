@@ -7,7 +7,6 @@ import stat
 import time
 
 import harness as h
-from test_sound import check_first_tone, check_scale_figure
 
 # Centres of the buttons (top-left corner + half of 126 by 69).
 FIRST_TONE_BUTTON = (563, 134)
@@ -121,11 +120,11 @@ def slider(hx):
     matrix, figure = interrupted_result(trainer, exercise, start)
     h.check(matrix[exercise.lower_step()][0] == -2,
             "the interrupted exercise did not fail on the refilled lesson: %r" % matrix[:3])
-    check_scale_figure(hx, figure.time, key_note=5)
+    h.check_scale_figure(hx, figure.time, key_note=5)
     nxt = trainer.wait_for_exercise(15, figure.index)
     h.log("next exercise %r" % nxt)
     h.check(nxt.key_note == 5, "after the slider the key note is %d, not 5 (f)" % nxt.key_note)
-    check_first_tone(hx, nxt)
+    h.check_first_tone(hx, nxt)
     time.sleep(0.5)
     shot = hx.screenshot(win, "slider")
     # The knob, drawn untinted at RangeSliderX + 22 = 294, no longer at 214.
@@ -142,19 +141,17 @@ def manual(hx):
     win = hx.find_window(trainer=trainer)
     trainer.wait_for_exercise(30)
     time.sleep(0.5)
-    for how in ("F1", "help button"):
-        before = len(hx.opened_documents())
+
+    def press_f1():
+        hx.key(win, "F1")
+
+    def click_help_button():
         start = trainer.line_count()
-        if how == "F1":
-            hx.key(win, "F1")
-        else:
-            hx.click(win, *HELP_BUTTON)
-            trainer.wait_for_line(r"^1$", 5, start)
-        arg, copy = hx.wait_for_document(before)
-        h.log("%s handed %s to the desktop" % (how, arg))
-        h.check(os.path.basename(arg) == "Anleitung.PDF", "%s handed %r to the desktop" % (how, arg))
-        h.check(h.same_file(copy, h.asset_path("Deutsch.pdf")),
-                "%s handed over something else than the German manual" % how)
+        hx.click(win, *HELP_BUTTON)
+        trainer.wait_for_line(r"^1$", 5, start)
+
+    for how, hand_over in (("F1", press_f1), ("help button", click_help_button)):
+        h.check_manual_handover(hx, hand_over, "Deutsch", how)
     h.check(trainer.running(), "the trainer ended")
 
 
@@ -216,18 +213,6 @@ def _open_driver_screen(hx, trainer, win):
     return trainer.wait_for_line(r"^Null$", 5, start)
 
 
-def wait_until_driver_screen_waits(hx, win, timeout=5.0):
-    """Returns once the driver screen waits for a typed character: its panel
-    shows (switching the driver, which comes before, can take a while on a
-    busy machine), and a moment more for the frame's pacing. A key typed
-    earlier would be dropped with the characters typed before the wait."""
-    deadline = time.monotonic() + timeout
-    while hx.screenshot(win, "driver-screen").pixel(100, 100) != h.DRIVER_PANEL:
-        h.check(time.monotonic() < deadline, "the driver screen's panel did not show")
-        time.sleep(0.05)
-    time.sleep(0.3)
-
-
 @h.case("input_escape_before_driver_screen", timeout=120)
 def escape_before_driver_screen(hx):
     """Escape pressed during an exercise, then a digit that opens the audio
@@ -258,7 +243,7 @@ def escape_in_driver_screen(hx):
     trainer.wait_for_exercise(30)
     time.sleep(1.0)
     listed = _open_driver_screen(hx, trainer, win)
-    wait_until_driver_screen_waits(hx, win)
+    h.wait_until_driver_screen_waits(hx, win)
     hx.key(win, "Escape")
     pressed = time.monotonic()
     taste = trainer.wait_for_line(r"^Taste \d+$", 4, listed.index)

@@ -2,7 +2,6 @@
 buttons, the voice names and the title word to the next language, and the
 manual handed to the desktop follows the language."""
 
-import os
 import time
 
 import harness as h
@@ -22,17 +21,6 @@ LANGUAGES = [("English", "English"), ("Swedish", "English"), ("Czech", "Czech"),
              ("Deutsch", "Deutsch")]
 
 
-def check_manual(hx, win, manual, what):
-    before = len(hx.opened_documents())
-    hx.key(win, "F1")
-    arg, copy = hx.wait_for_document(before)
-    h.log("%s: the desktop was handed %s" % (what, arg))
-    h.check(os.path.basename(arg) == "Anleitung.PDF", "%s: the manual was handed over as %r"
-            % (what, arg))
-    h.check(h.same_file(copy, h.asset_path(manual + ".pdf")),
-            "%s: the manual handed over is not %s.pdf" % (what, manual))
-
-
 @h.case("language_flag_cycle", timeout=120)
 def flag_cycle(hx):
     hx.fake_desktop()
@@ -42,7 +30,11 @@ def flag_cycle(hx):
     trainer.wait_for_exercise(30)
     time.sleep(0.6)
     german = hx.screenshot(win, "Deutsch")
-    check_manual(hx, win, "Deutsch", "Deutsch")
+
+    def press_f1():
+        hx.key(win, "F1")
+
+    h.check_manual_handover(hx, press_f1, "Deutsch", "Deutsch")
     previous = german
     for language, manual in LANGUAGES:
         start = trainer.line_count()
@@ -53,7 +45,7 @@ def flag_cycle(hx):
         for name, (x, y, w, hh) in REGIONS.items():
             h.check(shot.region(x, y, w, hh) != previous.region(x, y, w, hh),
                     "the %s did not change when switching to %s (%s)" % (name, language, shot.path))
-        check_manual(hx, win, manual, language)
+        h.check_manual_handover(hx, press_f1, manual, language)
         previous = shot
     # Back in German: the title word, the voice names and the help button
     # look as at the start.

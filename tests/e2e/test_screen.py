@@ -4,7 +4,6 @@ marker and the frequency window's background by the exercise's result."""
 import time
 
 import harness as h
-from test_singer import sing_target
 
 # Points of the frequency window's background that neither the grid, the
 # labels, the progress bars, the marker nor the trail cover.
@@ -48,7 +47,7 @@ def feedback_colours(hx):
     # class, about 20 deviation steps above it. The detection joins pieces
     # of the signal that do not meet in time, which moves a detected
     # frequency by up to some 5 Hz: high in the voice that is a few cents.
-    sing_target(hx, exercise, cents=35.0, octaves=2)
+    h.sing_target(hx, exercise, cents=35.0, octaves=2)
     marker = None
     listening = None
     deadline = time.monotonic() + 20

@@ -5,12 +5,6 @@ import math
 import time
 
 import harness as h
-from test_sound import check_first_tone
-
-
-def sing_target(hx, exercise, semitones=0, cents=0.0, octaves=0):
-    hz = exercise.target_frequency(cents=cents + 100.0 * semitones + 1200.0 * octaves)
-    hx.feeder.sing(h.Voice(hz, seed=exercise.start.index))
 
 
 @h.case("singer_lesson_grows", timeout=200, processors=3)
@@ -28,7 +22,7 @@ def lesson_grows(hx):
                 "%r: unexpected lesson (MaxTon %d, max-inter %d)"
                 % (exercise, exercise.tone_count, exercise.max_interval))
         h.check(exercise.interval == 0, "%r: the start lesson holds primes only" % exercise)
-        sing_target(hx, exercise)
+        h.sing_target(hx, exercise)
         result = h.wait_for_result(trainer, exercise, 30)
         hx.feeder.silence()
         h.log("exercise %d: %r" % (count, result))
@@ -36,7 +30,7 @@ def lesson_grows(hx):
                 % (exercise, result))
         h.check(result.seconds < 12, "%r: the success took %.1f s, not well below the 25 s "
                 "deadline" % (exercise, result.seconds))
-        check_first_tone(hx, exercise)
+        h.check_first_tone(hx, exercise)
         # A growth resets the lesson right after the result.
         following = trainer.wait_for_line(r"^(-{37}| lektions reset)$", 15, result.line.index)
         if following.text == " lektions reset":
@@ -65,7 +59,7 @@ def semitone_off(hx):
     hx.start_all(recorder=False)
     trainer = hx.start_trainer()
     exercise = trainer.wait_for_exercise(30)
-    sing_target(hx, exercise, semitones=1)
+    h.sing_target(hx, exercise, semitones=1)
     result = h.wait_for_result(trainer, exercise, 40)
     hx.feeder.silence()
     h.log(repr(result))

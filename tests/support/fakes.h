@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -269,9 +270,8 @@ class FakeAudio : public AudioLayer {
 // Every capture open gives a new handle (capture() is the latest); only the
 // latest reads as connected, and only while captureConnected is set. The
 // capture devices the library lists are captureDeviceList; the default one
-// is the first, and a device asked for by name opens only while listed. Its
-// playback devices are named by outputDeviceList (no list at all while
-// outputsNamed is false).
+// is the first (the name of the default is that one's, unless defaultName
+// is set), and a device asked for by name opens only while listed.
 class FakeOpenAl : public OpenAlApi {
  public:
   bool libraryLoaded = true;
@@ -279,16 +279,15 @@ class FakeOpenAl : public OpenAlApi {
   bool captureAvailable = true;
   bool captureConnected = true;
   std::vector<std::string> captureDeviceList{"Fake Microphone"};
-  std::vector<std::string> outputDeviceList{"Fake Speaker"};
-  bool outputsNamed = true;
+  std::optional<std::string> defaultName;
   // The name asked for by each capture open ("" for the default device).
   std::vector<std::string> openedNames;
   std::deque<int16_t> pending;  // frames waiting at the capture device
   std::vector<std::string> calls;
   std::vector<int32_t> reads;  // frames asked for by each alcCaptureSamples
   // The device of every capture call: ("open" | "start" | "stop" | "close"
-  // | "connected?" | "read" | "list" | "default" | "outputs", device), in
-  // order; the last three are the lists and the default device's name.
+  // | "connected?" | "read" | "list" | "default", device), in order; the
+  // last two are the list and the default device's name.
   std::vector<std::pair<std::string, AlDevice>> captureCalls;
   // Runs before every count query, e.g. to add frames as time passes.
   std::function<void()> onQuery;
@@ -354,12 +353,9 @@ class FakeOpenAl : public OpenAlApi {
   const char* alcGetString(AlDevice device, int32_t param) override {
     if (device == nullptr && param == kAlcCaptureDefaultDeviceSpecifier) {
       captureCalls.emplace_back("default", nullptr);
-      list_ = captureDeviceList.empty() ? "" : captureDeviceList.front();
+      list_ =
+          defaultName ? *defaultName : (captureDeviceList.empty() ? "" : captureDeviceList.front());
       return list_.c_str();
-    }
-    if (device == nullptr && param == kAlcAllDevicesSpecifier) {
-      captureCalls.emplace_back("outputs", nullptr);
-      return outputsNamed ? List(outputDeviceList) : nullptr;
     }
     if (param != kAlcCaptureDeviceSpecifier) return nullptr;
     if (device == nullptr) {

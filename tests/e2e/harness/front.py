@@ -49,9 +49,11 @@ class Harness(DesktopActions, FakeDesktop):
         self.base_env["DISPLAY"] = self.x.display
         return self.x
 
-    def start_pulse(self, feeder=True):
-        self.pulse = PulseServer(self.workdir, self.artifacts)
-        if feeder:
+    def start_pulse(self, feeder=True, **devices):
+        """The sound server; `devices` as PulseServer takes them. The feeder
+        feeds its microphone, when it has one."""
+        self.pulse = PulseServer(self.workdir, self.artifacts, **devices)
+        if feeder and self.pulse.microphone:
             self.feeder = Feeder(self.pulse.fifo, self.pulse)
         return self.pulse
 
@@ -59,9 +61,9 @@ class Harness(DesktopActions, FakeDesktop):
         self.recorder = Recorder(self.pulse, self.base_env)
         return self.recorder
 
-    def start_all(self, recorder=True):
+    def start_all(self, recorder=True, **devices):
         self.start_x()
-        self.start_pulse()
+        self.start_pulse(**devices)
         if recorder:
             self.start_recorder()
 

@@ -57,11 +57,25 @@ class XServer:
         self.log.close()
 
 
+def described(kind, description):
+    """The module arguments that give a sink or source (`kind`) its
+    description, the name by which OpenAL Soft lists the device; None
+    leaves the module's own."""
+    if description is None:
+        return []
+    return ["%s_properties=\"device.description='%s'\"" % (kind, description)]
+
+
 class PulseServer:
     SINK = "speaker"
     SOURCE = "microphone"
 
-    def __init__(self, workdir, log_dir):
+    def __init__(self, workdir, log_dir, microphone=True, sink_description=None,
+                 microphone_description=None):
+        """Without a `microphone` no pipe source is loaded: the server's
+        default input is then the speaker's monitor, as on a computer with
+        no microphone. The descriptions, when given, replace the modules'
+        own ("Null Output", "Unix FIFO source PATH")."""
         self.home = os.path.join(workdir, "pulse-home")
         self.runtime = os.path.join(workdir, "pulse-run")
         os.makedirs(self.home)
@@ -69,14 +83,18 @@ class PulseServer:
         os.chmod(self.runtime, 0o700)
         self.socket = os.path.join(self.runtime, "native")
         self.fifo = os.path.join(self.runtime, "microphone.fifo")
+        self.microphone = microphone
         config = os.path.join(workdir, "pulse.pa")
         with open(config, "w") as f:
             f.write("load-module module-native-protocol-unix auth-anonymous=1 socket=%s\n" % self.socket)
-            f.write("load-module module-null-sink sink_name=%s\n" % self.SINK)
-            f.write("load-module module-pipe-source source_name=%s file=%s "
-                    "format=s16le rate=%d channels=1\n" % (self.SOURCE, self.fifo, RATE))
+            f.write(" ".join(["load-module module-null-sink sink_name=%s" % self.SINK]
+                             + described("sink", sink_description)) + "\n")
             f.write("set-default-sink %s\n" % self.SINK)
-            f.write("set-default-source %s\n" % self.SOURCE)
+            if microphone:
+                f.write(" ".join(["load-module module-pipe-source source_name=%s file=%s "
+                                  "format=s16le rate=%d channels=1" % (self.SOURCE, self.fifo, RATE)]
+                                 + described("source", microphone_description)) + "\n")
+                f.write("set-default-source %s\n" % self.SOURCE)
         self.server = "unix:" + self.socket
         self.config = config
         self.log = None

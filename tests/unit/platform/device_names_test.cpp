@@ -23,7 +23,6 @@ TEST(DeviceNameListTest, SplitsTheLibrarysList) {
 struct MonitorCase {
   const char* name;
   const char* capture;
-  Names outputs;
   bool monitor;
 };
 
@@ -33,38 +32,25 @@ class OutputMonitorTest : public ::testing::TestWithParam<MonitorCase> {};
 
 TEST_P(OutputMonitorTest, TellsAMonitorFromAMicrophone) {
   const MonitorCase& c = GetParam();
-  EXPECT_EQ(IsOutputMonitor(c.capture, c.outputs), c.monitor) << c.capture;
+  EXPECT_EQ(IsOutputMonitor(c.capture), c.monitor) << c.capture;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputMonitorTest,
     ::testing::Values(
-        // As OpenAL Soft names them with PulseAudio.
-        MonitorCase{"null_sinks_monitor", "Monitor of Null Output", {"Null Output"}, true},
-        MonitorCase{"monitor_of_an_output_described_in_german",
-                    "Monitor of Null-Ausgabe",
-                    {"Null-Ausgabe"},
-                    true},
-        MonitorCase{
-            "pipe_source", "Unix FIFO source /tmp/run/microphone.fifo", {"Null Output"}, false},
-        MonitorCase{"described_microphone", "Laptop Microphone", {"Null Output"}, false},
-        // The prefix alone, when the outputs are not named.
-        MonitorCase{"prefix_without_outputs", "Monitor of Speaker", {}, true},
-        MonitorCase{"microphone_without_outputs", "Laptop Microphone", {}, false},
-        // A monitor worded otherwise still names its output.
-        MonitorCase{
-            "prefix_in_another_language", "Moniteur de Haut-parleurs", {"Haut-parleurs"}, true},
-        MonitorCase{"output_named_first", "Lautsprecher (Monitor)", {"Lautsprecher"}, true},
-        MonitorCase{"second_of_two_outputs", "Moniteur de HDMI", {"Haut-parleurs", "HDMI"}, true},
-        // A sound card's input is often described like its output.
-        MonitorCase{"input_named_like_its_output",
-                    "Built-in Audio Analog Stereo",
-                    {"Built-in Audio Analog Stereo"},
-                    false},
-        // When in doubt, taken for a monitor.
-        MonitorCase{
-            "input_named_after_an_output_and_more", "USB Headset Mono", {"USB Headset"}, true},
-        MonitorCase{"an_empty_output_name_matches_nothing", "Laptop Microphone", {""}, false}),
+        // As OpenAL Soft names them with PulseAudio or PipeWire.
+        MonitorCase{"null_sinks_monitor", "Monitor of Null Output", true},
+        MonitorCase{"monitor_of_an_output_described_in_german", "Monitor of Null-Ausgabe", true},
+        MonitorCase{"monitor_of_an_output_described_by_no_words", "Monitor of ", true},
+        MonitorCase{"second_monitor_of_the_same_name", "Monitor of HDMI #2", true},
+        MonitorCase{"pipe_source", "Unix FIFO source /tmp/run/microphone.fifo", false},
+        MonitorCase{"described_microphone", "Laptop Microphone", false},
+        MonitorCase{"microphone_described_by_no_words", "", false},
+        // A headset's microphone is often described by its output's words,
+        // or those and more: still a microphone.
+        MonitorCase{"input_named_like_its_output", "Built-in Audio Analog Stereo", false},
+        MonitorCase{"input_named_after_an_output_and_more", "USB Headset Microphone", false},
+        MonitorCase{"monitor_named_in_the_middle", "USB Headset Monitor of Sound", false}),
     testing::ParamName());
 
 }  // namespace

@@ -174,12 +174,10 @@ TEST_F(ReconnectingOpenAlTest, AnUnnamedDeviceIsOpenedAgainAsFirstAskedFor) {
 }
 
 // What takes the place of a lost microphone, the "USB Headset", at the first
-// attempt: the devices listed then (the default first) and the outputs named.
+// attempt: the devices listed then, the default first.
 struct ReplacementCase {
   const char* name;
   std::vector<std::string> listed;
-  std::vector<std::string> outputs;
-  bool outputsNamed;
   const char* opened;  // empty: nothing opened, the lost device stays
 };
 
@@ -196,8 +194,6 @@ TEST_P(ReconnectingReplacementTest, TakesTheSameDeviceElseARealDefault) {
   al.alcCaptureStart(handle);
   library.captureConnected = false;
   library.captureDeviceList = c.listed;
-  library.outputDeviceList = c.outputs;
-  library.outputsNamed = c.outputsNamed;
   library.onQuery = [&] { library.captureConnected = true; };
   QueryAt(handle, 600);
   if (std::string(c.opened).empty()) {
@@ -213,84 +209,151 @@ TEST_P(ReconnectingReplacementTest, TakesTheSameDeviceElseARealDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReconnectingReplacementTest,
-    ::testing::Values(ReplacementCase{"the_same_device_returns",
-                                      {"USB Headset", "Monitor of Built-in Speaker"},
-                                      {"Built-in Speaker"},
-                                      true,
-                                      "USB Headset"},
-                      ReplacementCase{"the_same_device_returns_while_another_is_the_default",
-                                      {"Built-in Microphone", "USB Headset"},
-                                      {"Built-in Speaker"},
-                                      true,
-                                      "USB Headset"},
-                      ReplacementCase{"another_microphone_is_the_default",
-                                      {"Built-in Microphone", "Monitor of Built-in Speaker"},
-                                      {"Built-in Speaker"},
-                                      true,
-                                      "Built-in Microphone"},
-                      ReplacementCase{"an_input_named_like_its_output_is_the_default",
-                                      {"Built-in Audio Analog Stereo",
-                                       "Monitor of Built-in Audio Analog Stereo"},
-                                      {"Built-in Audio Analog Stereo"},
-                                      true,
-                                      "Built-in Audio Analog Stereo"},
-                      ReplacementCase{"a_microphone_is_the_default_and_no_output_is_named",
-                                      {"Built-in Microphone"},
-                                      {},
-                                      false,
-                                      "Built-in Microphone"},
-                      ReplacementCase{"only_a_monitor_is_the_default",
-                                      {"Monitor of Built-in Speaker"},
-                                      {"Built-in Speaker"},
-                                      true,
-                                      ""},
-                      ReplacementCase{"a_monitor_worded_otherwise_is_the_default",
-                                      {"Moniteur de Haut-parleurs", "Microphone interne"},
-                                      {"Haut-parleurs"},
-                                      true,
-                                      ""},
-                      ReplacementCase{"a_monitor_is_the_default_and_no_output_is_named",
-                                      {"Monitor of Built-in Speaker"},
-                                      {},
-                                      false,
-                                      ""},
-                      ReplacementCase{"a_microphone_is_listed_but_a_monitor_is_the_default",
-                                      {"Monitor of Built-in Speaker", "Built-in Microphone"},
-                                      {"Built-in Speaker"},
-                                      true,
-                                      ""},
-                      ReplacementCase{"nothing_is_listed", {}, {"Built-in Speaker"}, true, ""}),
+    ::testing::Values(
+        ReplacementCase{"the_same_device_returns",
+                        {"USB Headset", "Monitor of Built-in Speaker"},
+                        "USB Headset"},
+        ReplacementCase{"the_same_device_returns_while_another_is_the_default",
+                        {"Built-in Microphone", "USB Headset"},
+                        "USB Headset"},
+        ReplacementCase{"another_microphone_is_the_default",
+                        {"Built-in Microphone", "Monitor of Built-in Speaker"},
+                        "Built-in Microphone"},
+        ReplacementCase{"an_input_named_like_its_output_is_the_default",
+                        {"Built-in Audio Analog Stereo", "Monitor of Built-in Audio Analog Stereo"},
+                        "Built-in Audio Analog Stereo"},
+        ReplacementCase{"an_input_named_after_an_output_and_more_is_the_default",
+                        {"Laptop Speaker Microphone", "Monitor of Laptop Speaker"},
+                        "Laptop Speaker Microphone"},
+        ReplacementCase{"only_a_monitor_is_the_default", {"Monitor of Built-in Speaker"}, ""},
+        ReplacementCase{"a_microphone_is_listed_but_a_monitor_is_the_default",
+                        {"Monitor of Built-in Speaker", "Built-in Microphone"},
+                        ""},
+        ReplacementCase{"nothing_is_listed", {}, ""}),
     testing::ParamName());
 
-// While a monitor stays the default, the outputs are listed once, not at
-// every attempt; a microphone that becomes the default is still taken at
-// the next attempt.
-TEST_F(ReconnectingOpenAlTest, AMonitorDefaultIsJudgedOnceAndANewDefaultAtOnce) {
+// While a monitor stays the default, every attempt costs one list and one
+// question for the default, and nothing is opened; a microphone that
+// becomes the default is taken at the next attempt.
+TEST_F(ReconnectingOpenAlTest, AMonitorDefaultIsPassedOverAndANewDefaultTakenAtOnce) {
   library.captureDeviceList = {"USB Headset"};
   clock.now = 0;
   const AlDevice handle = Open();
   al.alcCaptureStart(handle);
   library.captureConnected = false;
-  library.captureDeviceList = {"Speaker (Monitor)"};
-  library.outputDeviceList = {"Speaker"};
-  int lists = 0;
-  int outputLists = 0;
+  library.captureDeviceList = {"Monitor of Speaker"};
+  Calls asked;
   for (int32_t t = 16; t <= 4000; t += 16) {
     const size_t before = library.captureCalls.size();
     QueryAt(handle, t);
     for (const auto& call : CallsSince(before)) {
-      lists += call.first == "list" ? 1 : 0;
-      outputLists += call.first == "outputs" ? 1 : 0;
+      if (call.first != "connected?") asked.push_back(call);
     }
   }
-  EXPECT_EQ(lists, 4);
-  EXPECT_EQ(outputLists, 1);
+  const std::pair<std::string, AlDevice> list{"list", nullptr};
+  const std::pair<std::string, AlDevice> defaultName{"default", nullptr};
+  EXPECT_EQ(asked,
+            (Calls{list, defaultName, list, defaultName, list, defaultName, list, defaultName}));
   EXPECT_EQ(library.captureOpens(), 1);
-  library.captureDeviceList = {"Built-in Microphone", "Speaker (Monitor)"};
+  library.captureDeviceList = {"Built-in Microphone", "Monitor of Speaker"};
   library.onQuery = [&] { library.captureConnected = true; };
   QueryAt(handle, 4544);
   EXPECT_EQ(library.openedNames.back(), "Built-in Microphone");
   EXPECT_EQ(al.DeviceBehind(handle), library.capture(1));
+}
+
+// The capture calls other than count queries and looks at the connection.
+Calls DeviceCalls(const Calls& calls) {
+  Calls found;
+  for (const auto& call : calls) {
+    if (call.first != "connected?" && call.first != "list" && call.first != "default") {
+      found.push_back(call);
+    }
+  }
+  return found;
+}
+
+// While the default is a monitor, each attempt may open it to learn its
+// name, but closes it at once: nothing is started or read on it.
+void ExpectEveryOpenClosedAtOnce(const Calls& calls) {
+  const Calls opened = DeviceCalls(calls);
+  ASSERT_EQ(opened.size() % 2, 0u);
+  for (size_t i = 0; i < opened.size(); i += 2) {
+    EXPECT_EQ(opened[i].first, "open");
+    EXPECT_EQ(opened[i + 1], std::make_pair(std::string("close"), opened[i].second));
+  }
+}
+
+// When the system's default input is a monitor at start-up, as on a
+// computer with no microphone, the handle is still given (a capture device
+// is there), but nothing is captured from the monitor: it is closed at once
+// and the handle reports no frames, until a microphone is the default.
+TEST_F(ReconnectingOpenAlTest, AMonitorAtStartUpIsNoMicrophoneUntilOneIsPluggedIn) {
+  library.captureDeviceList = {"Monitor of Speaker"};
+  library.pending.assign(300, 7);  // what the speaker plays
+  clock.now = 1000;
+  const AlDevice handle = Open();
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(library.captureCalls,
+            (Calls{{"open", library.capture(0)}, {"close", library.capture(0)}}));
+  EXPECT_EQ(al.DeviceBehind(handle), nullptr);
+  EXPECT_STREQ(al.alcGetString(handle, kAlcCaptureDeviceSpecifier), "");
+  al.alcCaptureStart(handle);
+  for (int32_t t = 1016; t <= 4000; t += 16) {
+    EXPECT_EQ(QueryAt(handle, t), 0) << t;
+    int16_t frame = 0;
+    al.alcCaptureSamples(handle, &frame, 0);
+    EXPECT_EQ(al.DeviceBehind(handle), nullptr);
+  }
+  EXPECT_GE(library.captureOpens(), 3);
+  ExpectEveryOpenClosedAtOnce(library.captureCalls);
+  EXPECT_TRUE(library.reads.empty());
+  // A headset is plugged in; its microphone is named after its output.
+  library.captureDeviceList = {"USB Headset Microphone", "Monitor of Speaker",
+                               "Monitor of USB Headset"};
+  library.pending.assign(5, 3);
+  const int opens = library.captureOpens();
+  QueryAt(handle, 4100);
+  EXPECT_EQ(library.openedNames.back(), "USB Headset Microphone");
+  EXPECT_EQ(library.captureOpens(), opens + 1);
+  EXPECT_EQ(al.DeviceBehind(handle), library.capture());
+  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("start"), library.capture()));
+  EXPECT_EQ(QueryAt(handle, 4116), 5);
+  al.alcCaptureStop(handle);
+  EXPECT_EQ(al.alcCaptureCloseDevice(handle), 1);
+  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("close"), library.capture()));
+}
+
+// A microphone described by no words is named by none, and the library
+// leaves it out of its list: once lost, it can only be asked for as the
+// default. The device that opens is judged by its own name.
+TEST_F(ReconnectingOpenAlTest, AnUnnamedMicrophoneIsNeverReplacedByAMonitor) {
+  library.captureDeviceList = {""};
+  clock.now = 0;
+  const AlDevice handle = Open();
+  al.alcCaptureStart(handle);
+  const AlDevice microphone = library.capture(0);
+  ASSERT_EQ(al.DeviceBehind(handle), microphone);
+  library.captureConnected = false;
+  // Gone: the speaker's monitor is the default.
+  library.captureDeviceList = {"Monitor of Speaker"};
+  const size_t mark = library.captureCalls.size();
+  for (int32_t t = 16; t <= 3000; t += 16) {
+    QueryAt(handle, t);
+    EXPECT_EQ(al.DeviceBehind(handle), microphone);
+  }
+  EXPECT_GE(library.captureOpens(), 3);
+  ExpectEveryOpenClosedAtOnce(CallsSince(mark));
+  // It comes back and is the system's default again; the library still
+  // names the monitor as its default.
+  library.captureDeviceList = {"", "Monitor of Speaker"};
+  library.defaultName = "Monitor of Speaker";
+  library.onQuery = [&] { library.captureConnected = true; };
+  for (int32_t t = 3016; t <= 4000; t += 16) QueryAt(handle, t);
+  EXPECT_EQ(library.openedNames.back(), "");
+  EXPECT_EQ(al.DeviceBehind(handle), library.capture());
+  EXPECT_NE(library.capture(), microphone);
+  EXPECT_EQ(library.captureCalls.back(), std::make_pair(std::string("start"), library.capture()));
 }
 
 // The device taken in place of the lost one is the device in use from then

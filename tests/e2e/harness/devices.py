@@ -9,11 +9,15 @@ import subprocess
 import threading
 import time
 
-import harness as h
+from .common import RATE, CaseFailure, check, log
+from .feeder import Feeder
+from .processes import run_tool
+from .recorder import Recorder
+from .servers import PulseServer, described
 
 
 def pactl(hx, *args):
-    return h.run_tool(["pactl"] + list(args), hx.pulse.client_env(os.environ))
+    return run_tool(["pactl"] + list(args), hx.pulse.client_env(os.environ))
 
 
 def _source_module(hx):
@@ -29,24 +33,30 @@ def unload_microphone(hx):
     """Stops the feeder and unloads the pipe source: the trainer's capture
     stream is killed by the server."""
     module = _source_module(hx)
-    h.check(module is not None, "the pipe source is not loaded")
+    check(module is not None, "the pipe source is not loaded")
     hx.feeder.stop()
     pactl(hx, "unload-module", module)
-    h.log("microphone unloaded (module %s)" % module)
+    log("microphone unloaded (module %s)" % module)
 
 
-def reload_microphone(hx):
-    """Loads the pipe source again under its name, makes it the default and
-    starts a new feeder on its FIFO (silent)."""
-    fifo = hx.pulse.fifo
+def _load_microphone(hx, source, fifo, description):
+    """Loads a pipe source on `fifo` and makes it the server's default."""
     # The module refuses to load over an existing FIFO.
     if os.path.exists(fifo):
         os.unlink(fifo)
-    pactl(hx, "load-module", "module-pipe-source", "source_name=%s" % h.PulseServer.SOURCE,
-          "file=%s" % fifo, "format=s16le", "rate=%d" % h.RATE, "channels=1")
-    pactl(hx, "set-default-source", h.PulseServer.SOURCE)
-    hx.feeder = h.Feeder(fifo, hx.pulse)
-    h.log("microphone loaded again")
+    pactl(hx, "load-module", "module-pipe-source", "source_name=%s" % source,
+          "file=%s" % fifo, "format=s16le", "rate=%d" % RATE, "channels=1",
+          *described("source", description))
+    pactl(hx, "set-default-source", source)
+
+
+def reload_microphone(hx, description=None):
+    """Loads the pipe source again under its name (and `description`, when
+    given), makes it the default and starts a new feeder on its FIFO
+    (silent)."""
+    _load_microphone(hx, PulseServer.SOURCE, hx.pulse.fifo, description)
+    hx.feeder = Feeder(hx.pulse.fifo, hx.pulse)
+    log("microphone loaded again")
 
 
 # A second microphone, as a laptop's own beside a USB headset: a pipe source
@@ -55,7 +65,7 @@ OTHER_SOURCE = "laptop"
 OTHER_DESCRIPTION = "Laptop Microphone"
 
 
-class OtherSourceFeeder(h.Feeder):
+class OtherSourceFeeder(Feeder):
     """A feeder of a pipe source other than the harness's own: it asks the
     sound server whether that source has a listener."""
 
@@ -72,9 +82,9 @@ def source_state(pulse, name):
     """The state of the source `name` (RUNNING while somebody records from
     it), None when it cannot be told."""
     try:
-        out = h.run_tool(["pactl", "list", "sources", "short"], pulse.client_env(os.environ),
-                         timeout=5).stdout.decode()
-    except (OSError, subprocess.TimeoutExpired, h.CaseFailure):
+        out = run_tool(["pactl", "list", "sources", "short"], pulse.client_env(os.environ),
+                       timeout=5).stdout.decode()
+    except (OSError, subprocess.TimeoutExpired, CaseFailure):
         return None
     for line in out.splitlines():
         fields = line.split()
@@ -89,19 +99,35 @@ def default_source(hx):
     return m.group(1) if m else None
 
 
+def _load_other_microphone(hx, source, description):
+    fifo = os.path.join(os.path.dirname(hx.pulse.fifo), source + ".fifo")
+    _load_microphone(hx, source, fifo, description)
+    hx.feeder = OtherSourceFeeder(fifo, hx.pulse, source)
+    log("another microphone loaded: %s (%s)" % (source, description))
+
+
 def load_other_microphone(hx):
     """Loads a second pipe source, of another name and description than the
     first, makes it the default and starts a new feeder on its FIFO
     (silent)."""
-    fifo = os.path.join(os.path.dirname(hx.pulse.fifo), OTHER_SOURCE + ".fifo")
-    if os.path.exists(fifo):
-        os.unlink(fifo)
-    pactl(hx, "load-module", "module-pipe-source", "source_name=%s" % OTHER_SOURCE,
-          "file=%s" % fifo, "format=s16le", "rate=%d" % h.RATE, "channels=1",
-          "source_properties=\"device.description='%s'\"" % OTHER_DESCRIPTION)
-    pactl(hx, "set-default-source", OTHER_SOURCE)
-    hx.feeder = OtherSourceFeeder(fifo, hx.pulse, OTHER_SOURCE)
-    h.log("another microphone loaded: %s (%s)" % (OTHER_SOURCE, OTHER_DESCRIPTION))
+    _load_other_microphone(hx, OTHER_SOURCE, OTHER_DESCRIPTION)
+
+
+# A USB headset: an output and a microphone that the sound server describes
+# by the same words, the microphone's with one more.
+HEADSET_SINK = "headset"
+HEADSET_OUTPUT = "USB Headset"
+HEADSET_SOURCE = "headset_microphone"
+HEADSET_MICROPHONE = "USB Headset Microphone"
+
+
+def plug_in_headset(hx):
+    """Loads the headset's output (a null sink, not the default) and its
+    microphone (a pipe source), makes the microphone the default input and
+    starts a new feeder on its FIFO (silent)."""
+    pactl(hx, "load-module", "module-null-sink", "sink_name=%s" % HEADSET_SINK,
+          *described("sink", HEADSET_OUTPUT))
+    _load_other_microphone(hx, HEADSET_SOURCE, HEADSET_MICROPHONE)
 
 
 def capture_streams(hx, pid):
@@ -145,12 +171,12 @@ class CaptureWatch:
         while not self.stopping.is_set():
             try:
                 streams = capture_streams(self.hx, self.pid)
-            except (OSError, subprocess.TimeoutExpired, h.CaseFailure):
+            except (OSError, subprocess.TimeoutExpired, CaseFailure):
                 streams = {}
             for index, source in streams.items():
                 if previous.get(index) == source and index not in self.lasting:
                     self.lasting[index] = source
-                    h.log("the trainer records from %s (stream %s)" % (source, index))
+                    log("the trainer records from %s (stream %s)" % (source, index))
             previous = streams
             self.stopping.wait(self.EVERY)
 
@@ -177,7 +203,7 @@ def kill_sound_server(hx):
     hx.pulse.process.popen.kill()
     hx.pulse.process.wait(10)
     hx.pulse.process.stop()
-    h.log("sound server killed")
+    log("sound server killed")
 
 
 def start_sound_server_again(hx, recorder=True):
@@ -188,10 +214,10 @@ def start_sound_server_again(hx, recorder=True):
     if os.path.exists(pulse.fifo):
         os.unlink(pulse.fifo)
     pulse.start("pulseaudio-again.log", hx.artifacts)
-    hx.feeder = h.Feeder(pulse.fifo, pulse)
+    hx.feeder = Feeder(pulse.fifo, pulse)
     if recorder:
-        hx.recorder = h.Recorder(pulse, hx.base_env)
-    h.log("sound server started again")
+        hx.recorder = Recorder(pulse, hx.base_env)
+    log("sound server started again")
 
 
 def output_streams(hx, pid):
@@ -215,6 +241,6 @@ def wait_for_streams(hx, pid, expected, timeout, what):
         streams = output_streams(hx, pid)
         if streams == expected:
             return
-        h.check(time.monotonic() < deadline, "%s: the trainer's output streams read %r (corked), "
-                "not %r, for %d s" % (what, streams, expected, timeout))
+        check(time.monotonic() < deadline, "%s: the trainer's output streams read %r (corked), "
+              "not %r, for %d s" % (what, streams, expected, timeout))
         time.sleep(0.1)
