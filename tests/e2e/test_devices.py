@@ -67,6 +67,26 @@ def check_no_monitor(watch):
             "monitor (%r)" % sources)
 
 
+def replace_microphone(hx, trainer, watch, away, bring):
+    """Sings the first exercise, which must succeed; unloads the microphone
+    a second into the next one, which leaves the speaker's monitor as the
+    default for `away` seconds, while the trainer goes on and records
+    nothing from it; then `bring(hx)` brings a microphone, and that
+    exercise, sung into it, succeeds within 10 s. Gives that result."""
+    first = trainer.wait_for_exercise(30)
+    result = sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
+
+    second = trainer.wait_for_exercise(20, result.line.index)
+    time.sleep(1.0)
+    h.unload_microphone(hx)
+    check_monitor_is_default(hx)
+    time.sleep(away)
+    h.check(trainer.running(), "the trainer ended when the microphone went away")
+    check_no_monitor(watch)
+    bring(hx)
+    return sing_and_succeed(hx, trainer, second, time.monotonic(), 10)
+
+
 @h.case("devices_microphone_replaced", timeout=150, processors=3)
 def microphone_replaced(hx):
     """The pipe source is unloaded while an exercise listens, which leaves
@@ -79,19 +99,7 @@ def microphone_replaced(hx):
     trainer = hx.start_trainer()
     watch = h.CaptureWatch(hx, trainer.pid)
     try:
-        first = trainer.wait_for_exercise(30)
-        result = sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
-
-        second = trainer.wait_for_exercise(20, result.line.index)
-        time.sleep(1.0)
-        h.unload_microphone(hx)
-        check_monitor_is_default(hx)
-        time.sleep(3.0)
-        h.check(trainer.running(), "the trainer ended when the microphone went away")
-        check_no_monitor(watch)
-        h.load_other_microphone(hx)
-        back = time.monotonic()
-        result = sing_and_succeed(hx, trainer, second, back, 10)
+        result = replace_microphone(hx, trainer, watch, 3.0, h.load_other_microphone)
 
         third = trainer.wait_for_exercise(20, result.line.index)
         sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
@@ -148,19 +156,8 @@ def unnamed_microphone_lost(hx):
     trainer = hx.start_trainer()
     watch = h.CaptureWatch(hx, trainer.pid)
     try:
-        first = trainer.wait_for_exercise(30)
-        result = sing_and_succeed(hx, trainer, first, first.lines[-1].time, 15)
-
-        second = trainer.wait_for_exercise(20, result.line.index)
-        time.sleep(1.0)
-        h.unload_microphone(hx)
-        check_monitor_is_default(hx)
-        time.sleep(4.0)
-        h.check(trainer.running(), "the trainer ended when the microphone went away")
-        check_no_monitor(watch)
-        h.reload_microphone(hx, description="")
-        back = time.monotonic()
-        sing_and_succeed(hx, trainer, second, back, 10)
+        replace_microphone(hx, trainer, watch, 4.0,
+                           lambda hx: h.reload_microphone(hx, description=""))
     finally:
         watch.stop()
     check_recorded_from(watch, [h.PulseServer.SOURCE])
