@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "trainer/exercise_screen.h"
 #include "trainer/program_state.h"
+#include "trainer/screen_text.h"
 
 namespace tralindo {
 
