@@ -7,7 +7,7 @@
 #include "trainer/manual.h"
 #include "trainer/piano_bank.h"
 #include "trainer/program_state.h"
-#include "trainer/startup.h"
+#include "trainer/shutdown.h"
 #include "trainer/tone_queue.h"
 
 namespace tralindo {
