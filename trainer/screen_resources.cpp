@@ -42,6 +42,12 @@ int32_t LoadScreenResources(ProgramState& state, Platform& platform) {
   return 0;
 }
 
+void ConnectLanguageHook(ProgramState& state, Platform& platform) {
+  state.localization.OnLanguageChanged = [&state, &platform] {
+    LoadScreenResources(state, platform);
+  };
+}
+
 void LoadScreenImages(ProgramState& state, StreamLayer& streams) {
   Resources& res = state.resources;
   std::shared_ptr<Image>* const images[] = {&res.ButtonImage,     &res.SliderImage, &res.ScaleImage,

@@ -6,6 +6,7 @@
 #include "platform/embedded_archive.h"
 #include "support/fakes.h"
 #include "trainer/program_state.h"
+#include "trainer/screen_resources.h"
 
 namespace tralindo {
 namespace {
