@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "trainer/exercise_screen.h"
 #include "trainer/input_handling.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 #include "trainer/lesson.h"
 #include "trainer/program_state.h"

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "trainer/frequency_window.h"
 #include "trainer/input_handling.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 #include "trainer/note_window.h"
 #include "trainer/program_state.h"

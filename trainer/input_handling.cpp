@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "trainer/audio_driver_screen.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 #include "trainer/lesson.h"
 #include "trainer/manual.h"

@@ -5,6 +5,7 @@
 #include "localization/translator.h"
 #include "platform/image.h"
 #include "platform/platform.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 #include "trainer/program_state.h"
 

@@ -1,3 +1,5 @@
+#include "trainer/knopf_type.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
