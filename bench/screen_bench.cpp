@@ -28,6 +28,7 @@
 #include "trainer/exercise_loop.h"
 #include "trainer/exercise_screen.h"
 #include "trainer/frequency_window.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 #include "trainer/note_tables.h"
 #include "trainer/note_window.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "trainer/exercise_screen.h"
 #include "trainer/program_state.h"
+#include "trainer/screen_text.h"
 
 namespace tralindo {
 
@@ -15,8 +15,7 @@ constexpr int32_t kWaitMs = 3000;
 // Draws the panel and the numbered list of the drivers before "Null" (the
 // no-sound driver, which stands last); prints every name up to and including
 // "Null". Returns the listed names, numbered from 0.
-std::vector<Text> DrawPanelAndList(ProgramState& state, Platform& platform) {
-  Canvas& canvas = platform.canvas;
+std::vector<Text> DrawPanelAndList(const ProgramState& state, Canvas& canvas, Console& console) {
   canvas.SetDrawColour(1, 1, 1);
   canvas.FillRect(90, 70, 400, 600);
   canvas.SetDrawColour(255, 255, 155);
@@ -29,7 +28,7 @@ std::vector<Text> DrawPanelAndList(ProgramState& state, Platform& platform) {
   std::vector<Text> listed;
   for (const Text& name : state.audio.AudioDriverNames) {
     if (name.empty()) continue;
-    platform.console.PrintLine(name);
+    console.PrintLine(name);
     if (name == u"Null") break;
     const auto count = static_cast<int32_t>(listed.size());
     canvas.DrawTextAt(StringFromInt(count) + u" : " + name, 120,
@@ -40,11 +39,9 @@ std::vector<Text> DrawPanelAndList(ProgramState& state, Platform& platform) {
 }
 
 // Switches to listed driver n and shows the outcome below the list.
-void SwitchDriver(Platform& platform, const std::vector<Text>& listed, int32_t n) {
-  Canvas& canvas = platform.canvas;
+void SwitchDriver(Canvas& canvas, AudioLayer& audio, const std::vector<Text>& listed, int32_t n) {
   const auto count = static_cast<int32_t>(listed.size());
-  if (n >= 0 && n <= count - 1 &&
-      platform.audio.SelectAudioDriver(listed[static_cast<size_t>(n)]) == 1) {
+  if (n >= 0 && n <= count - 1 && audio.SelectAudioDriver(listed[static_cast<size_t>(n)]) == 1) {
     canvas.DrawTextAt(u"Change Driver to: ", 120, static_cast<float>(25 * (count + 10)));
     canvas.DrawTextAt(StringFromInt(n) + u": " + listed[static_cast<size_t>(n)], 120,
                       static_cast<float>(25 * (count + 12)));
@@ -62,15 +59,14 @@ void SwitchDriver(Platform& platform, const std::vector<Text>& listed, int32_t n
 // used up, so that the exercise screen does not act on the same key again
 // (a digit would open this screen once more). Escape is left counted: it is
 // the main loop's signal to end the program after the exercise.
-int32_t WaitForTypedChar(Platform& platform) {
-  Input& input = platform.input;
-  const int32_t deadline = ClockAdd(platform.clock.MillisecondClock(), kWaitMs);
+int32_t WaitForTypedChar(Input& input, Clock& clock) {
+  const int32_t deadline = ClockAdd(clock.MillisecondClock(), kWaitMs);
   while (input.NextTypedChar() != 0) {
   }
   int32_t c = 0;
   do {
     c = input.NextTypedChar();
-    if (ClockIsPast(platform.clock.MillisecondClock(), deadline)) {
+    if (ClockIsPast(clock.MillisecondClock(), deadline)) {
       c = 1;  // a character that comes with the time-out is no answer
     } else if (c > 0 && c != key::kEscape) {
       input.TakeKeyPressOfLastChar();
@@ -83,10 +79,10 @@ int32_t WaitForTypedChar(Platform& platform) {
 
 int32_t AudioDriverScreen(ProgramState& state, Platform& platform, int32_t n) {
   for (;;) {
-    const std::vector<Text> listed = DrawPanelAndList(state, platform);
-    SwitchDriver(platform, listed, n);
+    const std::vector<Text> listed = DrawPanelAndList(state, platform.canvas, platform.console);
+    SwitchDriver(platform.canvas, platform.audio, listed, n);
     platform.display.PresentFrame(-1);
-    const int32_t c = WaitForTypedChar(platform);
+    const int32_t c = WaitForTypedChar(platform.input, platform.clock);
     platform.console.PrintLine(u"Taste " + StringFromInt(c));
     const auto count = static_cast<int32_t>(listed.size());
     // A typed character picks driver c - 48; the codes accepted stop two short

@@ -5,6 +5,7 @@
 #include "pitch/capture.h"
 #include "platform/platform.h"
 #include "trainer/exercise_loop.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 #include "trainer/lesson.h"
 #include "trainer/piano_bank.h"

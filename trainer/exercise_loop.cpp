@@ -4,9 +4,11 @@
 #include "platform/platform.h"
 #include "trainer/exercise_screen.h"
 #include "trainer/input_handling.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 #include "trainer/lesson.h"
 #include "trainer/program_state.h"
+#include "trainer/screen_text.h"
 #include "trainer/tone_queue.h"
 
 namespace tralindo {
@@ -162,22 +164,4 @@ int32_t DrawScreenHeader(const ProgramState& state, Canvas& canvas, const Transl
   return 0;
 }
 
-int32_t DrawSpacedText(Canvas& canvas, const Text& text, float x, int32_t y, int32_t totalWidth) {
-  const auto length = static_cast<int32_t>(text.size());
-  if (length == 0) return 0;
-  // The gap between letters; a single letter has none (it is drawn at x and
-  // nothing follows it).
-  float gap = 0.0f;
-  if (length > 1) {
-    gap = static_cast<float>(totalWidth - canvas.MeasureTextWidth(text)) /
-          static_cast<float>(length - 1);
-  }
-  for (int32_t i = 1; i <= length; ++i) {
-    const Text letter = MidString(text, i, 1);
-    canvas.DrawTextAt(letter, x, static_cast<float>(y));
-    x = x + static_cast<float>(canvas.MeasureTextWidth(letter));
-    x = x + gap;
-  }
-  return 0;
-}
 }  // namespace tralindo

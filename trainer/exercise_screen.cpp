@@ -6,9 +6,11 @@
 #include "platform/platform.h"
 #include "trainer/frequency_window.h"
 #include "trainer/input_handling.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 #include "trainer/note_window.h"
 #include "trainer/program_state.h"
+#include "trainer/screen_text.h"
 
 namespace tralindo {
 
@@ -19,20 +21,6 @@ constexpr float kNoDeviation = 999.0f;
 constexpr float kFloorHz = 50.0f;
 constexpr float kFillPerPercent = 2.96f;
 }  // namespace
-
-int32_t DrawTextCentered(Canvas& canvas, const Text& text, int32_t x, int32_t y) {
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
-  canvas.GetDrawScale(scaleX, scaleY);
-  const int32_t halfWidth = canvas.MeasureTextWidth(text) / 2;
-  const int32_t halfHeight = canvas.FontHeightPx() / 2;
-  const auto left =
-      static_cast<int32_t>(static_cast<float>(x) - static_cast<float>(halfWidth) * scaleX);
-  const auto top =
-      static_cast<int32_t>(static_cast<float>(y) - static_cast<float>(halfHeight) * scaleY);
-  canvas.DrawTextAt(text, static_cast<float>(left), static_cast<float>(top));
-  return 0;
-}
 
 float MoveTowardsTarget(float folded, float target) {
   if (folded / target > kOctaveRatioLimit) return folded / 2.0f;

@@ -4,16 +4,11 @@
 
 #include <cstdint>
 
-#include "platform/text.h"
-
 namespace tralindo {
 struct ProgramState;
 struct Platform;
-class Canvas;
 
 int32_t DrawExerciseScreen(ProgramState& state, Platform& platform);
-// Draws the text centred on (x, y) in the current font and colour.
-int32_t DrawTextCentered(Canvas& canvas, const Text& text, int32_t x, int32_t y);
 
 // The folded frequency moved by at most one octave towards the target, so that
 // it lies within a ratio of 1.45 of it (both tests strict).

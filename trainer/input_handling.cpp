@@ -2,12 +2,13 @@
 
 #include "platform/platform.h"
 #include "trainer/audio_driver_screen.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 #include "trainer/lesson.h"
 #include "trainer/manual.h"
 #include "trainer/piano_bank.h"
 #include "trainer/program_state.h"
-#include "trainer/startup.h"
+#include "trainer/shutdown.h"
 #include "trainer/tone_queue.h"
 
 namespace tralindo {

@@ -4,8 +4,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/input.h"
-#include "trainer/exercise_screen.h"
 #include "trainer/program_state.h"
+#include "trainer/screen_text.h"
 
 namespace tralindo {
 

@@ -4,7 +4,6 @@
 #include "localization/translation.h"
 #include "platform/platform.h"
 #include "trainer/program_state.h"
-#include "trainer/screen_resources.h"
 
 namespace tralindo {
 
@@ -20,11 +19,5 @@ Text Translate(ProgramState& state, Platform& platform, const Text& text) {
 
 int32_t NextLanguage(ProgramState& state, Platform& platform) {
   return NextLanguage(state.localization, platform.console);
-}
-
-void ConnectLanguageHook(ProgramState& state, Platform& platform) {
-  state.localization.OnLanguageChanged = [&state, &platform] {
-    LoadScreenResources(state, platform);
-  };
 }
 }  // namespace tralindo

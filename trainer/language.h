@@ -18,9 +18,7 @@ struct Platform;
 Translator TranslatorOf(ProgramState& state, Platform& platform);
 // The text in the current language ("translation.ini" of the data folder).
 Text Translate(ProgramState& state, Platform& platform, const Text& text);
-// Moves on to the next language; the language hook makes the buttons again.
+// Moves on to the next language; the language hook (ConnectLanguageHook in
+// trainer/screen_resources.h) makes the buttons again.
 int32_t NextLanguage(ProgramState& state, Platform& platform);
-// Sets the translation's language hook to reload the screen resources (the
-// buttons with their labels), as start-up does.
-void ConnectLanguageHook(ProgramState& state, Platform& platform);
 }  // namespace tralindo

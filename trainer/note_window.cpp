@@ -2,8 +2,8 @@
 
 #include "localization/translator.h"
 #include "platform/canvas.h"
-#include "trainer/exercise_screen.h"
 #include "trainer/program_state.h"
+#include "trainer/screen_text.h"
 
 namespace tralindo {
 

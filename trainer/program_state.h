@@ -15,13 +15,15 @@
 #include "platform/audio_layer.h"
 #include "platform/openal_api.h"
 #include "platform/text.h"
-#include "trainer/knopf_type.h"
 #include "trainer/spiel_ton_typ.h"
 
 namespace tralindo {
 
 class Font;
 class Image;
+// The screen buttons (trainer/knopf_type.h), which draw themselves from this
+// state: named here, not included, so that the two do not include each other.
+class KnopfType;
 
 struct LessonState {
   int32_t ToneCount = 0;  // 2 from start-up (piano bank)

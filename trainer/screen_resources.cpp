@@ -5,6 +5,7 @@
 #include "localization/translator.h"
 #include "platform/image.h"
 #include "platform/platform.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 #include "trainer/program_state.h"
 
@@ -40,6 +41,12 @@ int32_t LoadScreenResources(ProgramState& state, Platform& platform) {
   LoadScreenImages(state, platform.streams);
   CreateScreenButtons(state, TranslatorOf(state, platform));
   return 0;
+}
+
+void ConnectLanguageHook(ProgramState& state, Platform& platform) {
+  state.localization.OnLanguageChanged = [&state, &platform] {
+    LoadScreenResources(state, platform);
+  };
 }
 
 void LoadScreenImages(ProgramState& state, StreamLayer& streams) {

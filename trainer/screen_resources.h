@@ -1,4 +1,5 @@
-// The screen's pictures and buttons, and the interval buttons' labels.
+// The screen's pictures and buttons (made again when the language changes),
+// and the interval buttons' labels.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@ int32_t LoadScreenResources(ProgramState& state, Platform& platform);
 // labels, and the translation prints what it looks up.
 void LoadScreenImages(ProgramState& state, StreamLayer& streams);
 void CreateScreenButtons(ProgramState& state, const Translator& translate);
+// Sets the translation's language hook to reload the screen resources (the
+// buttons with their labels), as start-up does.
+void ConnectLanguageHook(ProgramState& state, Platform& platform);
 int32_t SelectIntervalButton(ProgramState& state, int32_t slot);
 int32_t LabelIntervalButtons(ProgramState& state, const Translator& translate, int32_t interval);
 }  // namespace tralindo

@@ -11,6 +11,7 @@
 #include "trainer/piano_bank.h"
 #include "trainer/program_state.h"
 #include "trainer/screen_resources.h"
+#include "trainer/shutdown.h"
 #include "trainer/tone_queue.h"
 #include "trainer/window_title.h"
 
@@ -84,18 +85,6 @@ void Main(ProgramState& state, Platform& platform) {
     if (platform.input.CloseRequested()) break;
   }
   Quit(state, platform);
-}
-
-void Quit(ProgramState& state, Platform& platform) {
-  CloseAudioDevices(state, platform.al);
-  platform.os.EndProgram();
-}
-
-int32_t CloseAudioDevices(const ProgramState& state, OpenAlApi& al) {
-  al.alcCaptureStop(state.detection.CaptureDevice);
-  al.alcCaptureCloseDevice(state.detection.CaptureDevice);
-  al.alcCloseDevice(state.audio.OutputDevice);
-  return 0;
 }
 
 }  // namespace tralindo

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "support/screen_fixture.h"
+#include "trainer/knopf_type.h"
 #include "trainer/piano_bank.h"
 #include "trainer/tone_queue.h"
 

@@ -7,6 +7,7 @@
 
 #include "platform/font.h"
 #include "platform/platform.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 #include "trainer/program_state.h"
 #include "trainer/screen_resources.h"

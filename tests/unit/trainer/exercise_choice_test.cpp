@@ -10,6 +10,7 @@
 
 #include "support/exercise_fixture.h"
 #include "support/param_names.h"
+#include "trainer/knopf_type.h"
 #include "trainer/lesson.h"
 
 namespace tralindo {

@@ -9,7 +9,9 @@
 
 #include "support/exercise_fixture.h"
 #include "support/param_names.h"
+#include "trainer/knopf_type.h"
 #include "trainer/lesson.h"
+#include "trainer/screen_text.h"
 #include "trainer/tone_queue.h"
 
 namespace tralindo {

@@ -7,6 +7,8 @@
 
 #include "support/param_names.h"
 #include "support/screen_fixture.h"
+#include "trainer/knopf_type.h"
+#include "trainer/screen_text.h"
 
 namespace tralindo {
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/embedded_archive.h"
 #include "support/fakes.h"
 #include "support/param_names.h"
+#include "trainer/knopf_type.h"
 #include "trainer/note_tables.h"
 #include "trainer/program_state.h"
 #include "trainer/tone_queue.h"

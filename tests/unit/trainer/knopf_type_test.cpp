@@ -1,3 +1,5 @@
+#include "trainer/knopf_type.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -6,8 +8,8 @@
 
 #include "support/param_names.h"
 #include "support/screen_fixture.h"
-#include "trainer/exercise_screen.h"
 #include "trainer/program_state.h"
+#include "trainer/screen_text.h"
 
 namespace tralindo {
 namespace {

@@ -5,7 +5,9 @@
 #include "localization/translation.h"
 #include "platform/embedded_archive.h"
 #include "support/fakes.h"
+#include "trainer/knopf_type.h"
 #include "trainer/program_state.h"
+#include "trainer/screen_resources.h"
 
 namespace tralindo {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "support/param_names.h"
 #include "support/screen_fixture.h"
-#include "trainer/exercise_screen.h"
 #include "trainer/language.h"
+#include "trainer/screen_text.h"
 
 namespace tralindo {
 namespace {

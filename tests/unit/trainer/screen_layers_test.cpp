@@ -16,6 +16,7 @@
 #include "trainer/audio_driver_screen.h"
 #include "trainer/exercise_loop.h"
 #include "trainer/exercise_screen.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 #include "trainer/screen_resources.h"
 #include "trainer/startup.h"

@@ -7,6 +7,7 @@
 
 #include "support/param_names.h"
 #include "support/screen_fixture.h"
+#include "trainer/knopf_type.h"
 #include "trainer/language.h"
 
 namespace tralindo {
