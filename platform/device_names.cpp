@@ -14,7 +14,7 @@ std::vector<std::string> DeviceNameList(const char* list) {
 }
 
 bool IsOutputMonitor(const std::string& captureName) {
-  return captureName.starts_with("Monitor of ");
+  return captureName.starts_with("Monitor of ") || captureName.starts_with("Monitor Source of ");
 }
 
 }  // namespace tralindo

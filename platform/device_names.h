@@ -5,13 +5,15 @@
 // recording beside the real inputs, and when no real input is left, a
 // monitor is its default. The library names a capture device by the
 // server's description of it. Both sound servers of the desktop build a
-// monitor's description the same way, with a plain format call that is never
-// translated: PulseAudio's "Monitor of " followed by the output's
-// description, and PipeWire's PulseAudio server the same words. So a capture
-// device is a monitor exactly when its name begins with "Monitor of ".
-// Anything else is a microphone, also one whose name holds an output's name
-// (a headset's microphone is often described by the same words as its
-// output, or those words and more).
+// monitor's description with a plain format call that is never translated,
+// the output's description after fixed words. PulseAudio has two: "Monitor
+// of " when the output is made, and "Monitor Source of " once the output's
+// description changes after that, as a combined output ("Simultaneous output
+// to ...") and a network output do. PipeWire's PulseAudio server has the
+// first alone. So a capture device is a monitor exactly when its name begins
+// with "Monitor of " or "Monitor Source of ". Anything else is a microphone,
+// also one whose name holds an output's name (a headset's microphone is
+// often described by the same words as its output, or those words and more).
 #pragma once
 
 #include <string>

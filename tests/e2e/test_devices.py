@@ -145,6 +145,40 @@ def no_microphone_at_start(hx):
     check_recorded_from(watch, [h.HEADSET_SOURCE])
 
 
+@h.case("devices_combined_output_and_no_microphone", timeout=150, processors=3)
+def combined_output_and_no_microphone(hx):
+    """The default output is a combined output over the speaker (the
+    desktop's "simultaneous output") and there is no microphone: the sound
+    server's default input is then the combined output's monitor, which
+    PulseAudio describes as "Monitor Source of ..." rather than "Monitor of
+    ...". The trainer records nothing from it, so with nobody singing the
+    first exercise, whose tone the monitor would carry back, is no success.
+    Then a headset is plugged in and made the default: the next exercise,
+    sung into it, succeeds within seconds."""
+    hx.start_all(recorder=False, microphone=False, combined_output=True)
+    monitor = h.PulseServer.COMBINED_SINK + ".monitor"
+    h.check(h.default_source(hx) == monitor, "the default source is %r, not the combined "
+            "output's monitor" % h.default_source(hx))
+    description = h.source_description(hx, monitor)
+    h.log("the default source is described as %r" % description)
+    h.check(description is not None and description.startswith("Monitor Source of "),
+            "the combined output's monitor is described as %r" % description)
+    trainer = hx.start_trainer()
+    watch = h.CaptureWatch(hx, trainer.pid)
+    try:
+        first = trainer.wait_for_exercise(30)
+        result = h.wait_for_result(trainer, first, 40)
+        h.log("%r, unsung: %r" % (first, result))
+        h.check(result.delta != 1, "%r: nobody sang, yet it was a success" % first)
+        check_no_monitor(watch)
+        h.plug_in_headset(hx)
+        second = trainer.wait_for_exercise(20, result.line.index)
+        sing_and_succeed(hx, trainer, second, second.lines[-1].time, 15)
+    finally:
+        watch.stop()
+    check_recorded_from(watch, [h.HEADSET_SOURCE])
+
+
 @h.case("devices_unnamed_microphone_lost", timeout=150, processors=3)
 def unnamed_microphone_lost(hx):
     """A microphone described by no words, which OpenAL Soft names by none

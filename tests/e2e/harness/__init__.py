@@ -52,8 +52,8 @@ from .common import (ASSETS, OPENAL_LIBRARY, RATE, CaseFailure, asset_path, chec
 from .declaration import case
 from .devices import (HEADSET_SOURCE, OTHER_SOURCE, CaptureWatch, default_source,
                       kill_sound_server, load_other_microphone, plug_in_headset,
-                      reload_microphone, start_sound_server_again, unload_microphone,
-                      wait_for_streams)
+                      reload_microphone, source_description, start_sound_server_again,
+                      unload_microphone, wait_for_streams)
 from .driver_screen import wait_until_driver_screen_waits
 from .feeder import Feeder
 from .figures import (FIGURE_LEAST_GAP, FIGURE_STEPS, GAP_TOLERANCE, figure_classes,
@@ -85,8 +85,8 @@ __all__ = [
     "case",
     # devices
     "HEADSET_SOURCE", "OTHER_SOURCE", "CaptureWatch", "default_source", "kill_sound_server",
-    "load_other_microphone", "plug_in_headset", "reload_microphone", "start_sound_server_again",
-    "unload_microphone", "wait_for_streams",
+    "load_other_microphone", "plug_in_headset", "reload_microphone", "source_description",
+    "start_sound_server_again", "unload_microphone", "wait_for_streams",
     # driver_screen
     "wait_until_driver_screen_waits",
     # feeder

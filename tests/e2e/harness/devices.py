@@ -93,6 +93,17 @@ def source_state(pulse, name):
     return None
 
 
+def source_description(hx, name):
+    """The description of the source `name`, the name by which OpenAL Soft
+    lists it; None when the server has no such source."""
+    out = pactl(hx, "list", "sources").stdout.decode("utf-8", "replace")
+    for block in out.split("Source #")[1:]:
+        if re.search(r"^\s*Name: %s$" % re.escape(name), block, re.M):
+            m = re.search(r"^\s*Description: (.*)$", block, re.M)
+            return m.group(1) if m else None
+    return None
+
+
 def default_source(hx):
     out = pactl(hx, "info").stdout.decode("utf-8", "replace")
     m = re.search(r"^Default Source: (.*)$", out, re.M)

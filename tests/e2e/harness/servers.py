@@ -69,13 +69,19 @@ def described(kind, description):
 class PulseServer:
     SINK = "speaker"
     SOURCE = "microphone"
+    # The desktop's "simultaneous output": a combined output over the
+    # speaker, which PulseAudio describes anew once its outputs are added, so
+    # that its monitor is "Monitor Source of Simultaneous output to ...".
+    COMBINED_SINK = "combined"
 
     def __init__(self, workdir, log_dir, microphone=True, sink_description=None,
-                 microphone_description=None):
+                 microphone_description=None, combined_output=False):
         """Without a `microphone` no pipe source is loaded: the server's
-        default input is then the speaker's monitor, as on a computer with
-        no microphone. The descriptions, when given, replace the modules'
-        own ("Null Output", "Unix FIFO source PATH")."""
+        default input is then the default output's monitor, as on a
+        computer with no microphone. The descriptions, when given, replace
+        the modules' own ("Null Output", "Unix FIFO source PATH"). With a
+        `combined_output`, a combined output over the speaker is the
+        default output."""
         self.home = os.path.join(workdir, "pulse-home")
         self.runtime = os.path.join(workdir, "pulse-run")
         os.makedirs(self.home)
@@ -90,6 +96,10 @@ class PulseServer:
             f.write(" ".join(["load-module module-null-sink sink_name=%s" % self.SINK]
                              + described("sink", sink_description)) + "\n")
             f.write("set-default-sink %s\n" % self.SINK)
+            if combined_output:
+                f.write("load-module module-combine-sink sink_name=%s slaves=%s\n"
+                        % (self.COMBINED_SINK, self.SINK))
+                f.write("set-default-sink %s\n" % self.COMBINED_SINK)
             if microphone:
                 f.write(" ".join(["load-module module-pipe-source source_name=%s file=%s "
                                   "format=s16le rate=%d channels=1" % (self.SOURCE, self.fifo, RATE)]

@@ -43,6 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
         MonitorCase{"monitor_of_an_output_described_in_german", "Monitor of Null-Ausgabe", true},
         MonitorCase{"monitor_of_an_output_described_by_no_words", "Monitor of ", true},
         MonitorCase{"second_monitor_of_the_same_name", "Monitor of HDMI #2", true},
+        // PulseAudio's words for a monitor once its output has been
+        // described anew, as a combined or a network output is.
+        MonitorCase{"combined_outputs_monitor",
+                    "Monitor Source of Simultaneous output to Null Output", true},
+        MonitorCase{"network_outputs_monitor", "Monitor Source of speaker on anna@studio", true},
         MonitorCase{"pipe_source", "Unix FIFO source /tmp/run/microphone.fifo", false},
         MonitorCase{"described_microphone", "Laptop Microphone", false},
         MonitorCase{"microphone_described_by_no_words", "", false},
@@ -50,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         // or those and more: still a microphone.
         MonitorCase{"input_named_like_its_output", "Built-in Audio Analog Stereo", false},
         MonitorCase{"input_named_after_an_output_and_more", "USB Headset Microphone", false},
-        MonitorCase{"monitor_named_in_the_middle", "USB Headset Monitor of Sound", false}),
+        MonitorCase{"monitor_named_in_the_middle", "USB Headset Monitor of Sound", false},
+        MonitorCase{"monitor_source_named_in_the_middle", "USB Headset Monitor Source of Sound",
+                    false}),
     testing::ParamName());
 
 }  // namespace
