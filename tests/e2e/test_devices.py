@@ -46,10 +46,13 @@ def microphone_reloaded(hx):
     sing_and_succeed(hx, trainer, third, third.lines[-1].time, 15)
 
 
-def check_monitor_is_default(hx):
-    monitor = h.PulseServer.SINK + ".monitor"
-    h.check(h.default_source(hx) == monitor, "the default source is %r, not the speaker's "
-            "monitor" % h.default_source(hx))
+def check_monitor_is_default(hx, sink=h.PulseServer.SINK):
+    """The sound server's default input is the monitor of the output `sink`;
+    gives that monitor's name."""
+    monitor = sink + ".monitor"
+    h.check(h.default_source(hx) == monitor, "the default source is %r, not %s's monitor"
+            % (h.default_source(hx), sink))
+    return monitor
 
 
 def check_recorded_from(watch, expected):
@@ -156,9 +159,7 @@ def combined_output_and_no_microphone(hx):
     Then a headset is plugged in and made the default: the next exercise,
     sung into it, succeeds within seconds."""
     hx.start_all(recorder=False, microphone=False, combined_output=True)
-    monitor = h.PulseServer.COMBINED_SINK + ".monitor"
-    h.check(h.default_source(hx) == monitor, "the default source is %r, not the combined "
-            "output's monitor" % h.default_source(hx))
+    monitor = check_monitor_is_default(hx, h.PulseServer.COMBINED_SINK)
     description = h.source_description(hx, monitor)
     h.log("the default source is described as %r" % description)
     h.check(description is not None and description.startswith("Monitor Source of "),
